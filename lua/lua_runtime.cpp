@@ -1,0 +1,172 @@
+#include "lua/lua_runtime.h"
+
+#include "embedded/hostFunctionPrelude.h"
+#include "lua/host_functions.h"
+#include "lua/runtime_context.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace qv {
+namespace {
+
+const char kInitialChunk[] = "\n__PCData__={width=2,height=2,pcData=nil}\n__PCFuncs__={}\npc={}\n";
+
+// Loads `text` with itself as the chunk name and calls it; results stay on
+// the stack, and so does a compile or run-time error message.
+void loadAndCall(lua_State *L, const char *text)
+{
+    if (luaL_loadstring(L, text) == LUA_OK)
+        lua_pcall(L, 0, LUA_MULTRET, 0);
+}
+
+void setNumber(lua_State *L, const char *name, lua_Number value)
+{
+    lua_pushnumber(L, value);
+    lua_setglobal(L, name);
+}
+
+void setInteger(lua_State *L, const char *name, lua_Integer value)
+{
+    lua_pushinteger(L, value);
+    lua_setglobal(L, name);
+}
+
+// The globals a script sees, in a fixed order.
+void setGlobals(lua_State *L, const PCData &pc)
+{
+    setNumber(L, "depth", pc.depth);
+    setNumber(L, "width", lua_Number(pc.width));
+    setNumber(L, "height", lua_Number(pc.height));
+    setNumber(L, "time", pc.time);
+    lua_pushstring(L, pc.pluginFolder ? pc.pluginFolder : "");
+    lua_setglobal(L, "pluginFolder");
+    setInteger(L, "platform", 0);
+    setInteger(L, "host", 0);
+}
+
+} // namespace
+
+const char packagePathChunk[] =
+    "\npackage.path = package.path .. \";\" .. pluginFolder .. \"/Tessmar/?.lua;\" .. pluginFolder .. \"/?.lua;\"\n"
+    "package.cpath = package.cpath .. \";\" .. pluginFolder .. \"/Tessmar/?.co;\" .. pluginFolder .. \"/?.co;\"\n";
+
+std::recursive_mutex &luaLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+RuntimeContext *runtimeContextOf(lua_State *L)
+{
+    RuntimeContext *rc;
+    std::memcpy(&rc, lua_getextraspace(L), sizeof rc);  /* coroutines inherit the main thread's copy */
+    return rc;
+}
+
+void attachRuntimeContext(lua_State *L, RuntimeContext *context)
+{
+    std::memcpy(lua_getextraspace(L), &context, sizeof context);
+}
+
+std::unique_ptr<LuaRuntime> LuaRuntime::create()
+{
+    std::unique_ptr<LuaRuntime> rt(new (std::nothrow) LuaRuntime);
+    if (!rt)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(luaLock());
+    rt->state_ = luaL_newstate();
+    if (!rt->state_)
+        return nullptr;
+    lua_State *L = rt->state_;
+    attachRuntimeContext(L, nullptr);
+    luaL_openlibs(L);
+    loadAndCall(L, kInitialChunk);
+    rt->context_ = new (std::nothrow) RuntimeContext;
+    if (!rt->context_)
+        return nullptr;  /* the destructor closes the state */
+    attachRuntimeContext(L, rt->context_);
+    lua_getglobal(L, "__PCData__");
+    lua_pushlightuserdata(L, &rt->context_->pcData);
+    lua_setfield(L, -2, "pcData");
+    lua_settop(L, 0);
+    return rt;
+}
+
+LuaRuntime::~LuaRuntime()
+{
+    close();
+}
+
+void LuaRuntime::registerHostFunctions()
+{
+    std::lock_guard<std::recursive_mutex> outer(luaLock());
+    for (const HostFunctionReg &reg : kHostFunctions) {
+        std::lock_guard<std::recursive_mutex> inner(luaLock());
+        pending_.push_back({reg.name, reg.function});
+    }
+    {
+        std::lock_guard<std::recursive_mutex> inner(luaLock());
+        lua_getglobal(state_, "__PCFuncs__");
+        for (const Registration &r : pending_) {
+            lua_pushcclosure(state_, r.function, 0);
+            lua_setfield(state_, -2, r.name);
+        }
+        pending_.clear();
+        lua_pop(state_, 1);
+    }
+    loadAndCall(state_, hostFunctionPrelude);
+}
+
+PF_Err LuaRuntime::run(const char *code)
+{
+    std::lock_guard<std::recursive_mutex> lock(luaLock());
+    setGlobals(state_, context_->pcData);
+    std::string chunk = std::string(packagePathChunk) + (code ? code : "");
+    installAbortHook(state_);
+    loadAndCall(state_, chunk.c_str());
+    lua_sethook(state_, nullptr, 0, 0);  /* close may still run finalizers */
+    if (std::exception_ptr fault = context_->hostFault) {
+        context_->hostFault = nullptr;
+        std::rethrow_exception(fault);  /* the command ends with the host's error */
+    }
+    return context_->aborted ? PF_Err(PF_Interrupt_CANCEL) : PF_Err(PF_Err_NONE);
+}
+
+std::optional<std::string> LuaRuntime::takeMessage()
+{
+    std::lock_guard<std::recursive_mutex> lock(luaLock());
+    std::optional<std::string> message;
+    int type = lua_type(state_, -1);
+    if (lua_gettop(state_) > 0 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
+        std::size_t length = 0;
+        const char *text = lua_tolstring(state_, -1, &length);
+        message.emplace(text, length);
+        lua_pop(state_, 1);
+    }
+    return message;
+}
+
+void LuaRuntime::close()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(luaLock());
+        if (state_)
+            lua_close(state_);
+        state_ = nullptr;
+        delete context_;
+        context_ = nullptr;
+    }
+    pending_.clear();
+    pending_.shrink_to_fit();
+}
+
+PCData *LuaRuntime::context() const
+{
+    return context_ ? &context_->pcData : nullptr;
+}
+
+} // namespace qv
