@@ -202,7 +202,7 @@ std::shared_ptr<World> SmartFx::makeOutput(const PF_LRect &rect)
 void SmartFx::preRender(Frame &frame)
 {
     PF_PreRenderInput input{};
-    frame.request.rect = bounds(comp_.inputWorld());
+    frame.request.rect = requestRect_ ? *requestRect_ : bounds(comp_.inputWorld());
     frame.request.field = PF_Field_FRAME;
     frame.request.channel_mask = PF_ChannelMask_ARGB;
     input.output_request = frame.request;

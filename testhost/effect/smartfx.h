@@ -10,6 +10,7 @@
 #include "testhost/effect/effect.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ public:
 
     // Fills the output buffer with this byte before the plug-in sees it.
     void setOutputGarbage(unsigned char value) { garbage_ = value; }
+    // Asks for part of the layer only, as the host does when a composition
+    // shows part of it; by default every frame asks for the whole layer.
+    void setRequestRect(const PF_LRect &rect) { requestRect_ = rect; }
 
     Composition &composition() { return comp_; }
     // A new output buffer for the pre-render's result rectangle.
@@ -92,6 +96,7 @@ private:
     Composition &comp_;
     CommandRunner run_;
     unsigned char garbage_ = 0xCD;
+    std::optional<PF_LRect> requestRect_;
 };
 
 } // namespace qvh

@@ -34,6 +34,25 @@ TEST_F(PreRenderTest, RequestIsHandedOverWithItsDisposalAndFreedByTheHost)
     EXPECT_EQ(r.layerCheckouts[0].index, 0);
 }
 
+// A composition that shows part of the layer asks for that part: the result is
+// the part, while the largest output stays the whole layer.
+TEST_F(PreRenderTest, PartialRequestKeepsTheWholeLayerAsTheLargestResult)
+{
+    qvh::Composition comp;
+    comp.width = 8, comp.height = 8;
+    qvh::SmartFx fx(comp, runner());
+    PF_LRect part = {2, 3, 6, 8};
+    fx.setRequestRect(part);
+    qvh::FrameResult r = fx.renderFrame(qvh::secondsTime(0.5, comp.fps));
+    EXPECT_EQ(r.err(), PF_Err_NONE);
+    PF_LRect full = {0, 0, 8, 8};
+    EXPECT_EQ(std::memcmp(&r.preRenderOutput.result_rect, &part, sizeof part), 0);
+    EXPECT_EQ(std::memcmp(&r.preRenderOutput.max_result_rect, &full, sizeof full), 0);
+    ASSERT_NE(r.output, nullptr);
+    EXPECT_EQ(r.output->width(), 4);
+    EXPECT_EQ(r.output->height(), 5);
+}
+
 TEST_F(PreRenderTest, RenderedFrameIsFreedOnceByTheHost)
 {
     qvh::FrameResult r = preRender(true);

@@ -17,9 +17,15 @@ protected:
     void SetUp() override
     {
         char t[] = "/tmp/qv-defaults-XXXXXX";
-        dir_ = ::mkdtemp(t);
+        const char *made = ::mkdtemp(t);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override
+    {
+        if (!dir_.empty())
+            std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
 
     // Renders `glsl` over one pixel at 32 bits to standard output; its RGBA.
     std::vector<float> pixel(const std::string &glsl, const std::string &args)
