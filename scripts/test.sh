@@ -8,8 +8,17 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# Prints how long each stage took, so slow stages show in CI's log.
+started=$(date +%s)
+stage_done() {
+    now=$(date +%s)
+    echo "== $1: $((now - started)) s" >&2
+    started=$now
+}
+
 scripts/build.sh build
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs"
+stage_done "normal build and tests"
 
 # intercept_tls_get_addr=0: gcc 12's runtime takes the 16 bytes before a
 # dynamic TLS block at offset 16 of a page for an old glibc header, so the
@@ -23,7 +32,11 @@ export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j "$jobs"
+stage_done "sanitizer build and tests"
 scripts/tsan.sh
+stage_done "ThreadSanitizer"
 scripts/fuzz.sh 10
+stage_done "fuzzing"
 scripts/test-windows.sh build
+stage_done "Win64 under Wine"
 echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, short fuzzing, Win64 under Wine)"
