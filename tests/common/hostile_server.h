@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -31,7 +32,13 @@ public:
             while (sent < bytes.size()) {
                 if (stopping_)
                     return false;
-                ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                /* waits for room a little at a time: a blocked send would not see the stop */
+                pollfd p{fd_, POLLOUT, 0};
+                if (::poll(&p, 1, 20) == 0)
+                    continue;
+                ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    continue;
                 if (n <= 0)
                     return false;
                 sent += std::size_t(n);
@@ -78,7 +85,8 @@ public:
 
     explicit HostileServer(Behaviour behaviour) : behaviour_(std::move(behaviour))
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        /* close-on-exec: processes the test starts meanwhile must not hold the server's sockets open */
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -106,7 +114,7 @@ private:
             pollfd p{listener_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)
                 continue;
-            int fd = ::accept(listener_, nullptr, nullptr);
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
             connections_.emplace_back([this, fd] {
