@@ -1,5 +1,5 @@
 // Passes that stop when their stop callback says so, between tiles and
-// between pieces of a tile, without a message and within a bounded time; and
+// between pieces of a tile, without a message and at the first "stop"; and
 // frames or layers past the GL's texture size limit, which fail with a message.
 #include "common/engine_fixture.h"
 
@@ -18,12 +18,18 @@ const char kSlowShader[] =
 struct StopAfter {
     Clock::time_point deadline;
     int calls = 0;
+    int callsAfterStop = 0;  // asks after the first answer of "stop"
     static bool check(void *self)
     {
         StopAfter &s = *static_cast<StopAfter *>(self);
         ++s.calls;
-        return Clock::now() >= s.deadline;
+        bool stop = Clock::now() >= s.deadline;
+        if (stop && s.stopped)
+            ++s.callsAfterStop;
+        s.stopped = s.stopped || stop;
+        return stop;
     }
+    bool stopped = false;
 };
 
 qv::StopCheck stopCheck(StopAfter &when)
@@ -34,11 +40,6 @@ qv::StopCheck stopCheck(StopAfter &when)
     return check;
 }
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 TEST_F(EngineTest, ASlowShaderStopsSoonAfterTheStopCallbackSaysSo)
 {
     Frame frame(48, 48, 8);
@@ -47,9 +48,8 @@ TEST_F(EngineTest, ASlowShaderStopsSoonAfterTheStopCallbackSaysSo)
     StopAfter when{start + std::chrono::milliseconds(300)};
     frame.ctx.stop = stopCheck(when);
     EXPECT_EQ(engine().render(kSlowShader, &frame.ctx, true), qv::PassResult::Stopped);
-    double seconds = secondsSince(start);
     EXPECT_EQ(drain(engine()), "") << "a stop is no error";
-    EXPECT_LT(seconds, 10.0) << "unstopped, this frame runs for minutes";
+    EXPECT_EQ(when.callsAfterStop, 0) << "the pass ends at the first stop, not a tile later";
     EXPECT_GE(when.calls, 2) << "asked between pieces of the one tile";
 
     frame.ctx.stop = qv::StopCheck();  /* the next pass starts afresh */

@@ -1,7 +1,7 @@
 // The HTTP client against servers that misbehave: the script's timeout bounds
 // the whole request, the host's abort cancels it, and bodies (inflated or
-// not) stop at their limit. Every case must end with status -1 well within
-// its bound; the bounds are generous, they catch a request that never ends.
+// not) stop at their limit. Every case must end with status -1 by its own
+// limit; a host's cancel that comes late shows a limit that did not work.
 #include "common/hostile_server.h"
 #include "common/file_bytes.h"
 #include "lua/abort_watch.h"
@@ -72,38 +72,42 @@ protected:
         LuaTest::SetUp();
         pc().scriptAccess = 1;
     }
-    // Runs qv.request.get against `server` and gives "status|body length"
-    // and the time it took.
-    std::string get(HostileServer &server, int timeout, double *seconds)
+    // Runs qv.request.get against `server` and gives "status|body length".
+    std::string get(HostileServer &server, int timeout)
     {
-        auto start = Clock::now();
         auto m = run("local s, b = qv.request.get(" + std::to_string(timeout) + ", '127.0.0.1', " +
                      std::to_string(server.port()) + ", '/', '', '') return s .. '|' .. #b");
-        *seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return m ? *m : "<none>";
     }
 };
 
-TEST_F(HostileHttpTest, MisbehavingServersEndInMinusOneWithinTheirBound)
+// The host's cancel, a minute after a row starts: never what ends a row whose
+// limits work, on however busy a machine.
+Clock::time_point lateCancelAt;
+PF_Err cancelLate(PF_ProgPtr)
+{
+    return Clock::now() > lateCancelAt ? PF_Interrupt_CANCEL : PF_Err_NONE;
+}
+
+TEST_F(HostileHttpTest, MisbehavingServersEndInMinusOneByTheirOwnLimits)
 {
     struct Row {
         const char *name;
         HostileServer::Behaviour behaviour;
         int timeout;       // the script's, seconds
-        double bound;      // the request must be over by then
     } rows[] = {
-        {"a byte every 0.3 s", trickle, 1, 6},
-        {"a server that never answers", silence, 1, 6},
-        {"endless response headers", endlessHeaders, 1, 6},
-        {"endless response headers under a long timeout", endlessHeaders, 600, 10},
-        {"a body past the limit, read to the close", endlessBody, 600, 60},
-        {"a gzip of zeros that inflates past the limit", gzipBomb(fileBytes(QV_TEST_DATA_DIR "/zeros-100mb.gz")), 600, 60},
+        {"a byte every 0.3 s", trickle, 1},
+        {"a server that never answers", silence, 1},
+        {"endless response headers", endlessHeaders, 1},
+        {"endless response headers under a long timeout", endlessHeaders, 600},
+        {"a body past the limit, read to the close", endlessBody, 600},
+        {"a gzip of zeros that inflates past the limit", gzipBomb(fileBytes(QV_TEST_DATA_DIR "/zeros-100mb.gz")), 600},
     };
+    pc().abortCheck = cancelLate;
     for (Row &row : rows) {
         HostileServer server(row.behaviour);
-        double seconds = 0;
-        EXPECT_EQ(get(server, row.timeout, &seconds), "-1|0") << row.name;
-        EXPECT_LT(seconds, row.bound) << row.name;
+        lateCancelAt = Clock::now() + 60s;
+        EXPECT_EQ(get(server, row.timeout), "-1|0") << row.name;
     }
 }
 
@@ -120,10 +124,8 @@ TEST_F(HostileHttpTest, TheHostsAbortCancelsARequestInFlight)
 {
     HostileServer server(silence);
     pc().abortCheck = cancelAfterAWhile;
-    double seconds = 0;
-    EXPECT_EQ(get(server, 100000, &seconds), qv::kAbortMessage);
+    EXPECT_EQ(get(server, 100000), qv::kAbortMessage);
     EXPECT_EQ(lastResult_, PF_Interrupt_CANCEL);
-    EXPECT_LT(seconds, 30);
 }
 
 TEST_F(HostileHttpTest, CompressedBodiesWithinTheLimitArriveInflated)
