@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test twice: a normal build,
-# then one under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# Installs what is missing, builds, and runs every test twice: a normal build
+# (with the one-node render-farm test after it), then one under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 # threaded tests under ThreadSanitizer; then runs each fuzz target briefly;
 # then the Win64 build's tests under Wine.
 set -eu
@@ -10,6 +10,7 @@ jobs=$(nproc)
 
 scripts/build.sh build
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/with-display.sh scripts/test-farm.sh build
 
 # intercept_tls_get_addr=0: gcc 12's runtime takes the 16 bytes before a
 # dynamic TLS block at offset 16 of a page for an old glibc header, so the
