@@ -118,6 +118,9 @@ int initContext(EngineState &s)
         releaseContext(s);
         return -1;
     }
+    /* a window's context starts with its viewport at the framebuffer's size,
+       a context without a surface with an empty one */
+    glViewport(0, 0, s.fboWidth, s.fboHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.initialised = true;
     return 0;
