@@ -22,6 +22,13 @@ bool hasExtension(const char *list, const char *name)
     return false;
 }
 
+// The client API is the calling thread's own (OpenGL ES until set): each
+// thread that makes, binds or asks for a context sets it first.
+bool useDesktopGl()
+{
+    return eglBindAPI(EGL_OPENGL_API) == EGL_TRUE;
+}
+
 // The first device EGL lists: a GPU's render node, or Mesa's software device.
 EGLDisplay deviceDisplay(PFNEGLGETPLATFORMDISPLAYEXTPROC getDisplay)
 {
@@ -40,7 +47,7 @@ bool initialise(EGLDisplay candidate)
     if (candidate == EGL_NO_DISPLAY || !eglInitialize(candidate, &major, &minor))
         return false;
     if (hasExtension(eglQueryString(candidate, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context") &&
-        eglBindAPI(EGL_OPENGL_API)) {
+        useDesktopGl()) {
         display = candidate;
         return true;
     }
@@ -69,6 +76,7 @@ void headlessStop()
 {
     if (display == EGL_NO_DISPLAY)
         return;
+    useDesktopGl();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglTerminate(display);
     display = EGL_NO_DISPLAY;
@@ -79,7 +87,7 @@ void *headlessCreate(int versionMajor)
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+    if (!useDesktopGl() || !eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
         return nullptr;
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, versionMajor,
                                         EGL_CONTEXT_MINOR_VERSION, 3,
@@ -91,6 +99,7 @@ void *headlessCreate(int versionMajor)
 
 void headlessDestroy(void *context)
 {
+    useDesktopGl();
     if (eglGetCurrentContext() == context)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);
@@ -98,11 +107,13 @@ void headlessDestroy(void *context)
 
 void headlessMakeCurrent(void *context)
 {
+    useDesktopGl();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT);
 }
 
 void *headlessCurrent()
 {
+    useDesktopGl();
     return eglGetCurrentContext();
 }
 
