@@ -18,6 +18,9 @@ scripts/install-deps.sh farm
 started=$(date +%s)
 
 scratch=$(mktemp -d /tmp/qv-farm-XXXXXX)
+# From here on every Slurm command, scancel in the clean-up too, talks to this
+# cluster only, never to one the machine belongs to.
+export SLURM_CONF="$scratch/slurm.conf"
 pids=""
 cleanup() {
     status=$?
@@ -74,7 +77,6 @@ pids="$pids $!"
 wait_for munged 60 "munge -n -S '$munge_socket' 2>/dev/null | unmunge -S '$munge_socket' >/dev/null 2>&1"
 
 mkdir -p "$scratch/state" "$scratch/spool" "$scratch/jobs" "$scratch/farm" "$scratch/single"
-export SLURM_CONF="$scratch/slurm.conf"
 cat >"$SLURM_CONF" <<CONF
 ClusterName=qvfarm
 SlurmctldHost=localhost(127.0.0.1)
@@ -108,9 +110,10 @@ slurmd -D -N qvnode 2>"$scratch/slurmd.err" &
 pids="$pids $!"
 wait_for "the node to be idle" 60 "sinfo -h -n qvnode -o %T 2>/dev/null | grep -qx idle"
 
-frames=0-7 chunk=3
+first=0 last=7 chunk=3
+frames=$first-$last
 render="--code $root/examples/aurora.shadertoy.glsl --language shadertoy --size 160x90 --fps 24"
-tasks=$(((7 - 0) / chunk))
+tasks=$(((last - first) / chunk))
 # Submits an array job over the frames; its exit status is the worst task's.
 submit() {
     name=$1
@@ -129,9 +132,9 @@ for type in png exr; do
     submit "$@" || { echo "test-farm: the $type array job failed (status $?)" >&2; exit 1; }
 done
 
-for f in 0 1 2 3 4 5 6 7; do
-    cmp "$scratch/single/aurora-000$f.png" "$scratch/farm/aurora-000$f.png"
-    idiff -fail 0 -warn 0 "$scratch/single/aurora-000$f.exr" "$scratch/farm/aurora-000$f.exr" >/dev/null ||
+for f in $(seq -f %04g "$first" "$last"); do
+    cmp "$scratch/single/aurora-$f.png" "$scratch/farm/aurora-$f.png"
+    idiff -fail 0 -warn 0 "$scratch/single/aurora-$f.exr" "$scratch/farm/aurora-$f.exr" >/dev/null ||
         { echo "test-farm: frame $f of the EXR job differs from the single render" >&2; exit 1; }
 done
 
@@ -143,5 +146,5 @@ fi
 grep -q "ERROR::SHADER" "$scratch/jobs/bad-0.log" ||
     { echo "test-farm: the failed task's log lacks the compile error" >&2; exit 1; }
 
-echo "test-farm: 8 frames as a $((tasks + 1))-task array job equal the single render (PNG and EXR)," \
+echo "test-farm: $((last - first + 1)) frames as a $((tasks + 1))-task array job equal the single render (PNG and EXR)," \
     "failures fail the tasks ($(($(date +%s) - started)) s)"
