@@ -1,5 +1,6 @@
 #include "engine/engine_lifecycle.h"
 
+#include "engine/headless_gl.h"
 #include "engine/thread_engines.h"
 #include "engine/window_owners.h"
 
@@ -15,6 +16,7 @@ namespace qv {
 
 namespace {
 bool glfwReady = false;
+bool headless = false;  // the session is EGL's, without a display
 unsigned sessionCounter = 0;
 unsigned currentSession = 0;
 bool glLoaded = false;
@@ -49,8 +51,16 @@ void ensureGlfw()
         pinControllerLibraries();
         noteGlfwInitialised();
         glfwReady = true;
-        currentSession = ++sessionCounter;
+    } else {
+        headless = glfwReady = headlessStart();  /* no display: a farm node, a container */
     }
+    if (glfwReady)
+        currentSession = ++sessionCounter;
+}
+
+bool headlessSession()
+{
+    return glfwReady && headless;
 }
 
 unsigned glfwSession()
@@ -60,7 +70,7 @@ unsigned glfwSession()
 
 bool loadGlFunctions(bool ok)
 {
-    glLoaded = gladLoadGL(ok ? glfwGetProcAddress : findNothing) != 0;
+    glLoaded = gladLoadGL(!ok ? findNothing : headless ? headlessProc : glfwGetProcAddress) != 0;
     return glLoaded;
 }
 
@@ -77,9 +87,13 @@ void globalShutdown()
         return;
     if (otherThreadsOwnWindows())
         return;  /* GLFW stays as it is: their threads' engines go on using their windows */
-    glfwTerminate();
-    forgetAllWindows();
-    glfwReady = false;
+    if (headless) {
+        headlessStop();
+    } else {
+        glfwTerminate();
+        forgetAllWindows();
+    }
+    glfwReady = headless = false;
     currentSession = 0;
     glLoaded = false;
 }

@@ -19,10 +19,14 @@ void globalShutdown();
 
 // The rest holds engineMutex in its caller.
 
-// Initialises GLFW unless it is ready. A failed glfwInit leaves it not ready,
-// so a later render tries again; the failure then shows as a window that
-// could not be created.
+// Initialises GLFW unless it is ready. Where GLFW cannot open a display, the
+// session is a headless one (headless_gl.h) instead; when that fails too it
+// stays not ready, so a later render tries again; the failure then shows as a
+// window that could not be created.
 void ensureGlfw();
+
+// The session makes its contexts through EGL, without windows.
+bool headlessSession();
 
 // Non-zero while GLFW is initialised, and different for every initialisation:
 // an engine whose context was made in an earlier session must not touch it.

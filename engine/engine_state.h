@@ -36,6 +36,7 @@ struct EngineState {
     std::string vertexSource;
     std::deque<std::string> errorQueue;
     GLFWwindow *window = nullptr;
+    void *headlessContext = nullptr;  // instead of a window where there is no display
     unsigned program = 0;  // the pass's program, owned by `programs`
     UniformLocations locations;  // the pass's program's, copied from `programs`
     ProgramCache programs;

@@ -3,6 +3,7 @@
 #include "engine/engine_lifecycle.h"
 #include "engine/engine_messages.h"
 #include "engine/fault_seam.h"
+#include "engine/headless_gl.h"
 #include "engine/window_owners.h"
 
 #include <glad/gl.h>
@@ -19,6 +20,7 @@ namespace {
 void forgetStaleContext(EngineState &s)
 {
     s.window = nullptr;
+    s.headlessContext = nullptr;
     s.initialised = false;
     s.fbo = s.fboTexture = 0;
     s.program = s.vao = s.vbo = 0;
@@ -28,8 +30,20 @@ void forgetStaleContext(EngineState &s)
     s.glfwGeneration = 0;
 }
 
+// Without a display the context has no window: its framebuffer size is the
+// one a hidden window of the same request gets.
+bool createHeadless(EngineState &s, const ContextRequest &request)
+{
+    s.headlessContext = headlessCreate(request.versionMajor);
+    s.fboWidth = request.windowWidth;
+    s.fboHeight = request.windowHeight;
+    return s.headlessContext != nullptr;
+}
+
 bool createWindow(EngineState &s, const ContextRequest &request)
 {
+    if (headlessSession())
+        return createHeadless(s, request);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, request.versionMajor);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -40,9 +54,21 @@ bool createWindow(EngineState &s, const ContextRequest &request)
     glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
     s.window = glfwCreateWindow(request.windowWidth, request.windowHeight, "Quorvel - RenderEngine",
                                 nullptr, nullptr);
-    if (s.window)
-        noteWindowMade(s.window);
-    return s.window != nullptr;
+    if (!s.window)
+        return false;
+    noteWindowMade(s.window);
+    glfwGetFramebufferSize(s.window, &s.fboWidth, &s.fboHeight);
+    return true;
+}
+
+void bindContext(EngineState &s)
+{
+    if (s.headlessContext) {
+        if (headlessCurrent() != s.headlessContext)
+            headlessMakeCurrent(s.headlessContext);
+    } else if (glfwGetCurrentContext() != s.window) {
+        glfwMakeContextCurrent(s.window);
+    }
 }
 
 // The float colour texture and the framebuffer around it; false if incomplete.
@@ -81,8 +107,7 @@ int initContext(EngineState &s)
         return -1;
     }
     s.glfwGeneration = glfwSession();
-    glfwGetFramebufferSize(s.window, &s.fboWidth, &s.fboHeight);
-    glfwMakeContextCurrent(s.window);
+    bindContext(s);
     if (!loadGlFunctions(request.loaderFinds)) {
         queueSetupError(s, msg::kGladNotLoaded);
         releaseContext(s);  /* a retry makes a new window: do not keep this one */
@@ -93,6 +118,9 @@ int initContext(EngineState &s)
         releaseContext(s);
         return -1;
     }
+    /* a window's context starts with its viewport at the framebuffer's size,
+       a context without a surface with an empty one */
+    glViewport(0, 0, s.fboWidth, s.fboHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.initialised = true;
     return 0;
@@ -112,7 +140,7 @@ bool ensureContext(EngineState &s)
 
 void releaseContext(EngineState &s)
 {
-    if (s.window && s.glfwGeneration == glfwSession()) {
+    if ((s.window || s.headlessContext) && s.glfwGeneration == glfwSession()) {
         makeCurrent(s);  /* delete our names in our own context, not the last one made */
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &s.fbo);
@@ -122,8 +150,12 @@ void releaseContext(EngineState &s)
         for (int unit = 0; unit < kTextureUnits; ++unit)
             deleteUnitTexture(s, unit);
         deletePrograms(s.programs);
-        glfwDestroyWindow(s.window);
-        noteWindowDestroyed(s.window);
+        if (s.headlessContext) {
+            headlessDestroy(s.headlessContext);
+        } else {
+            glfwDestroyWindow(s.window);
+            noteWindowDestroyed(s.window);
+        }
     }
     forgetStaleContext(s);
 }
@@ -148,16 +180,19 @@ void releasePassObjects(EngineState &s)
 
 void makeCurrent(EngineState &s)
 {
-    if (glfwGetCurrentContext() != s.window)
-        glfwMakeContextCurrent(s.window);
+    bindContext(s);
     if (!glFunctionsLoaded())  /* a failed load elsewhere left the pointers unusable */
         loadGlFunctions(true);
 }
 
 void releaseCurrent()
 {
-    if (glfwSession() && glfwGetCurrentContext())
+    if (headlessSession()) {
+        if (headlessCurrent())
+            headlessMakeCurrent(nullptr);
+    } else if (glfwSession() && glfwGetCurrentContext()) {
         glfwMakeContextCurrent(nullptr);
+    }
 }
 
 } // namespace qv

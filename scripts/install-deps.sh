@@ -1,16 +1,25 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing, benchmarking and the
 # tools need. Quick when everything is present: apt runs only for what is missing.
+# usage: scripts/install-deps.sh [farm]
+#   farm: also a one-node Slurm cluster and OpenImageIO's tools (scripts/test-farm.sh)
 set -eu
 
 PACKAGES="
 g++ clang cmake ninja-build pkg-config python3 python3-glad
 liblua5.3-dev lua5.3 libglfw3-dev libcpp-httplib-dev libssl-dev
 duktape-dev libpng-dev libopenexr-dev libopenimageio-dev nlohmann-json3-dev libcli11-dev
-xvfb xauth libgl1-mesa-dri libgl-dev libx11-dev
+xvfb xauth libgl1-mesa-dri libgl-dev libx11-dev libegl-dev libegl-mesa0
 libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind binutils ccache
 g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libstb-dev googletest dpkg-dev
 "
+FARM_PACKAGES="slurmctld slurmd slurm-client munge openimageio-tools"
+for set in "$@"; do
+    case $set in
+        farm) PACKAGES="$PACKAGES $FARM_PACKAGES" ;;
+        *) echo "install-deps: unknown package set '$set' (known: farm)" >&2; exit 2 ;;
+    esac
+done
 
 missing=""
 for p in $PACKAGES; do

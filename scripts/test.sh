@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test twice: a normal build,
-# then one under AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# Installs what is missing, builds, and runs every test twice: a normal build
+# (with the one-node render-farm test after it), then one under AddressSanitizer and UndefinedBehaviorSanitizer; then the
 # threaded tests under ThreadSanitizer; then runs each fuzz target briefly;
 # then the Win64 build's tests under Wine.
 set -eu
@@ -19,6 +19,8 @@ stage_done() {
 scripts/build.sh build
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs"
 stage_done "normal build and tests"
+scripts/with-display.sh scripts/test-farm.sh build
+stage_done "render farm"
 
 # intercept_tls_get_addr=0: gcc 12's runtime takes the 16 bytes before a
 # dynamic TLS block at offset 16 of a page for an old glibc header, so the
@@ -39,4 +41,4 @@ scripts/fuzz.sh 10
 stage_done "fuzzing"
 scripts/test-windows.sh build
 stage_done "Win64 under Wine"
-echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, short fuzzing, Win64 under Wine)"
+echo "all tests passed (normal build, render farm, sanitizer build, ThreadSanitizer, short fuzzing, Win64 under Wine)"

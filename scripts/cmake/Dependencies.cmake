@@ -7,7 +7,7 @@ if(WIN32)  # Windows: from the prefix scripts/build-windows.sh fills
 endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-find_package(OpenGL REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS EGL)
 # Lua's C++ build, so a Lua error unwinds C++ frames instead of longjmp-ing over them.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET GLOBAL lua5.3-c++)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET GLOBAL glfw3)
@@ -16,3 +16,5 @@ add_library(QV::Lua ALIAS PkgConfig::LUA)
 add_library(QV::GLFW ALIAS PkgConfig::GLFW)
 add_library(QV::HTTPLIB ALIAS PkgConfig::HTTPLIB)
 add_library(QV::GL ALIAS OpenGL::GL)
+# Contexts without a display (engine/headless_gl.cpp).
+add_library(QV::EGL ALIAS OpenGL::EGL)

@@ -23,3 +23,5 @@ set_target_properties(QV::HTTPLIB PROPERTIES
     INTERFACE_LINK_LIBRARIES ws2_32)
 
 add_library(QV::GL INTERFACE IMPORTED GLOBAL)
+# Contexts without a display are Linux-only: nothing to link.
+add_library(QV::EGL INTERFACE IMPORTED GLOBAL)

@@ -50,6 +50,16 @@ private:
 
     bool stopping() const { return interrupted() || (settings_.failFast && failed_); }
 
+#if defined(_WIN32)
+    static constexpr const char *kNoContextMessage =
+        "cannot create an OpenGL context: no display; run under a display or xvfb-run";
+#else
+    /* without a display the engine tries EGL, so both failed */
+    static constexpr const char *kNoContextMessage =
+        "cannot create an OpenGL context: no display, and EGL could not make one either; run under a display "
+        "or xvfb-run, or install Mesa's EGL driver (libegl-mesa0) or the GPU's";
+#endif
+
     // Renders the first frame alone; false when the frames after it are not
     // to be tried: without an OpenGL context none can render, and code that
     // does not compile fails them all the same way.
@@ -58,8 +68,7 @@ private:
         FrameOutcome outcome = renderOne(frames_[0]);
         if (outcome.noGl && !interrupted()) {
             progress_.interrupt();
-            std::fprintf(stderr, "qvhost render: cannot create an OpenGL context: no display; run under a display "
-                                 "or xvfb-run\n");
+            std::fprintf(stderr, "qvhost render: %s\n", kNoContextMessage);
             report_.noGl = true;
             return false;
         }

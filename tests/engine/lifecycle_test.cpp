@@ -11,9 +11,11 @@
 #include <GLFW/glfw3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -349,6 +351,54 @@ TEST_F(LifecycleTest, GlobalShutdownThenEnginesStartOver)
     EXPECT_TRUE(rendersSliders(engine, 1.0, 0.0)) << "a new GLFW session and a new window";
     EXPECT_EQ(engineWindowCount(), 1);
     EXPECT_TRUE(rendersSliders(EngineTest::engine(), 0.0, 1.0));
+}
+
+// Unsets DISPLAY for its lifetime, as on a machine without one.
+class NoDisplay {
+public:
+    NoDisplay() : had_(std::getenv("DISPLAY") != nullptr), display_(had_ ? std::getenv("DISPLAY") : "")
+    {
+        ::unsetenv("DISPLAY");
+    }
+    ~NoDisplay()
+    {
+        if (had_)
+            ::setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+private:
+    bool had_;
+    std::string display_;
+};
+
+// Without a display the engines make contexts without windows, one per
+// thread, and draw the same pixels; a global shutdown ends that session as
+// it ends GLFW's, and the next one starts over.
+TEST_F(LifecycleTest, WithoutADisplayEnginesRenderWindowlessAndStartOver)
+{
+    qv::globalShutdown();
+    {
+        NoDisplay noDisplay;
+        for (int session = 0; session < 2; ++session) {
+            SCOPED_TRACE("session " + std::to_string(session));
+            std::atomic<int> windowless{0}, good{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 2; ++t)
+                threads.emplace_back([&, t] {
+                    qv::GLSLCore engine;
+                    good += rendersSliders(engine, 0.25 * t, 1.0) ? 1 : 0;
+                    qv::EngineProbe probe(engine);
+                    windowless += probe->window == nullptr && probe->headlessContext != nullptr ? 1 : 0;
+                });
+            for (std::thread &thread : threads)
+                thread.join();
+            EXPECT_EQ(good, 2);
+            EXPECT_EQ(windowless, 2);
+            qv::globalShutdown();
+        }
+    }
+    EXPECT_TRUE(rendersSliders(engine(), 0.0, 1.0)) << "with the display back, a window again";
+    EXPECT_NE(qv::EngineProbe(engine())->window, nullptr);
 }
 
 } // namespace

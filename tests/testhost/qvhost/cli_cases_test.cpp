@@ -240,13 +240,17 @@ TEST_F(CliCases, AFailedFrameWritesNoFile)
         EXPECT_EQ(goodFile(f), good[f]) << "good-000" << f << ".png was replaced";
 }
 
-// Without a display no OpenGL context can be made, whatever the language:
-// one message naming the cause and the way out, status 2, no file, and no
-// frame tried after the first.
-TEST_F(CliCases, NoDisplayIsOneClearMessage)
+// With neither a display nor an EGL driver no OpenGL context can be made,
+// whatever the language: one message naming the cause and the ways out,
+// status 2, no file, and no frame tried after the first. An empty vendor
+// folder leaves libglvnd's EGL without a driver, as on a machine lacking one.
+TEST_F(CliCases, NoContextIsOneClearMessage)
 {
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    const char *message = "cannot create an OpenGL context: no display; run under a display or xvfb-run";
+    ASSERT_EQ(::mkdir(path("no-egl").c_str(), 0700), 0);
+    const std::string noContext = "env -u DISPLAY -u WAYLAND_DISPLAY -u __EGL_VENDOR_LIBRARY_FILENAMES "
+                                  "__EGL_VENDOR_LIBRARY_DIRS=" + path("no-egl") + " ";
+    const char *message = "cannot create an OpenGL context: no display, and EGL could not make one either; run under "
+                          "a display or xvfb-run, or install Mesa's EGL driver";
     const Case cases[] = {
         {"render --code @/bom.glsl --size 4x4 --frames 0-2 --out @/n-####.png", 2, message, {}, {"@/n-0000.png"}, "", -1,
          "frame"},
@@ -258,7 +262,32 @@ TEST_F(CliCases, NoDisplayIsOneClearMessage)
          "", 0, "GLFW"},
     };
     for (const Case &c : cases)
-        check(c, noDisplay);
+        check(c, noContext);
+}
+
+// A machine without a display renders through EGL: every language, the
+// threads and every depth give the bytes a render with the display gives.
+TEST_F(CliCases, HeadlessRendersTheSameBytesAsWithADisplay)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under a display (scripts/with-display.sh)";
+    const std::string examples = QV_SOURCE_DIR "/examples/";
+    const std::string renders[] = {
+        "--code " + examples + "aurora.shadertoy.glsl --language shadertoy --size 96x54 --frames 0-2 --depth 32",
+        "--code " + examples + "ripple.glsl --point 0=30,20 --slider 0=40 --size 64x48 --depth 16 --threads 2"
+        " --frames 0-3",
+        "--code " + examples + "rings.lua --language lua --size 80x60 --time 1.5 --depth 8",
+        "--code " + examples + "checker_tunnel.shadertoy.glsl --language shadertoy --size 33x17 --depth 32",
+    };
+    for (const std::string &options : renders) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(run("render " + options + " --out -"), 0) << read(path("stderr"));
+        const std::string withDisplay = read(path("stdout"));
+        ASSERT_EQ(run("render " + options + " --out -", "env -u DISPLAY -u WAYLAND_DISPLAY "), 0)
+            << read(path("stderr"));
+        const std::string headless = read(path("stdout"));
+        EXPECT_FALSE(withDisplay.empty());
+        EXPECT_TRUE(headless == withDisplay) << headless.size() << " bytes against " << withDisplay.size();
+    }
 }
 
 // Debug was set for the render only: the saved project keeps it off.
