@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test twice: a normal build
-# (with the one-node render-farm test after it), then one under AddressSanitizer and UndefinedBehaviorSanitizer; then the
-# threaded tests under ThreadSanitizer; then runs each fuzz target briefly;
-# then the Win64 build's tests under Wine.
+# (with the one-node render-farm test after it), then one under
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the threaded tests
+# under ThreadSanitizer; then runs each fuzz target briefly; then the Win64
+# build's tests under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
