@@ -221,12 +221,13 @@ protected:
                 status = std::atoi(x.text.c_str());
         ASSERT_EQ(run.status, status) << run.output;
         for (const Expectation &x : e.expected) {
-            if (x.kind == "pixel")
+            if (x.kind == "pixel") {
                 checkPixel(x.text, folder);
-            else if (x.kind == "log")
+            } else if (x.kind == "log") {
                 EXPECT_TRUE(hasLine(run.output, x.text)) << "no log line \"" << x.text << "\" in:\n" << run.output;
-            else if (x.kind == "error" || x.kind == "output")
+            } else if (x.kind == "error" || x.kind == "output") {
                 EXPECT_NE(run.output.find(x.text), std::string::npos) << "\"" << x.text << "\" not in:\n" << run.output;
+            }
         }
     }
 
