@@ -72,11 +72,11 @@ TEST_F(FarmRenderTest, RenderEngineFailsFailedFramesAndOpensNoDialog)
 }
 
 // A frame of random numbers is the same whichever frames the process
-// rendered before it and on however many threads.
+// rendered before it and on however many threads: every frame's state starts
+// its generator alike.
 TEST_F(FarmRenderTest, RandomFramesAgreeAcrossChunksAndThreads)
 {
-    const std::string code = "math.randomseed(math.floor(time * 24 + 0.5)) "
-                             "for y = 0, 7 do for x = 0, 15 do "
+    const std::string code = "for y = 0, 7 do for x = 0, 15 do "
                              "qv.setColor(x, y, 1, math.random(), math.random(), math.random()) end end";
     ASSERT_EQ(render(code, "lua", "all_####.png", "--frames 0-3").status, 0);
     ASSERT_EQ(render(code, "lua", "tail_####.png", "--frames 2-3").status, 0);
@@ -88,7 +88,7 @@ TEST_F(FarmRenderTest, RandomFramesAgreeAcrossChunksAndThreads)
         EXPECT_EQ(bytes(std::string("threads_") + frame + ".png"), all) << frame;
     }
     EXPECT_EQ(bytes("threads_0000.png"), bytes("all_0000.png"));
-    EXPECT_NE(bytes("all_0000.png"), bytes("all_0001.png")) << "the seed from the time was not taken";
+    EXPECT_EQ(bytes("all_0001.png"), bytes("all_0000.png"));
 }
 
 // A service account whose home cannot be made: the message names the folder
