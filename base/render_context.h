@@ -48,6 +48,9 @@ struct PCData : PassFrame {
     // The host's preference that lets scripts write files and access the
     // network: without it Lua gets no files, processes, native modules or HTTP.
     uint8_t scriptAccess = 0;
+    // The host renders with no user interface: no dialog may open, and the
+    // debug window's calls are dropped.
+    uint8_t renderEngine = 0;
 };
 
 // Makes a request and hands it to the host as the frame's pre-render data in

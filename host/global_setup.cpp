@@ -7,6 +7,7 @@
 #include "generated/quorvel_pipl.h"
 #include "base/handle_lock.h"
 #include "base/handle_owner.h"
+#include "base/return_message.h"
 #include "base/suite_access.h"
 #include "support/platform.h"
 #include "support/text.h"
@@ -69,8 +70,12 @@ PF_Err fillGlobalData(SuiteAccess &suites, PF_InData *in_data, PF_OutData *out_d
 {
     registerWithHost(suites, global);  /* the host's answer is not examined */
     PF_Err err = storePluginFolder(suites, global);
-    if (ProbeUserFolder() == -1)
+    std::string folderProblem = ProbeUserFolder();
+    if (!folderProblem.empty()) {
+        SetReturnMessage(out_data, folderProblem);  /* the folder and the system's reason, in the host's alert */
+        out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         err = PF_Err_UNRECOGNIZED_PARAM_TYPE;  /* 514: no writable user folder */
+    }
     if (!err)
         err = labelOptionsButton(in_data, out_data);
     return err;

@@ -6,6 +6,7 @@
 #include "engine/take_errors.h"
 #include "base/global_data.h"
 #include "host/global_setup.h"
+#include "host/render_engine.h"
 #include "host/shadertoy_wrapping.h"
 #include "base/handle_lock.h"
 #include "base/param_indices.h"
@@ -62,6 +63,7 @@ void fillContext(PCData *ctx, PF_InData *in_data, const RenderRequest &request, 
     ctx->abortCheck = in_data->inter.abort;  /* lets a long Lua run stop when the host cancels */
     ctx->effectRef = in_data->effect_ref;
     ctx->scriptAccess = global ? global->scriptAccessAllowed.load() : 0;
+    ctx->renderEngine = HostIsRenderEngine(in_data) ? 1 : 0;
 }
 
 // The engine's stop callback: the host's abort callback, remembered once it
@@ -114,15 +116,38 @@ PassReport renderGlsl(const RenderRequest &request, PCData *ctx)
     return RenderAndTakeErrors(engine, code, ctx, true);
 }
 
+// What the user's code left: its message, and whether it failed.
+struct CodeOutcome {
+    std::optional<std::string> message;
+    bool failed = false;
+};
+
 // The GLSL or Shadertoy code into ctx's output: the host's cancel code when
-// the host stopped the pass (its pixels are partial); `message` gets the
-// pass's messages when it queued any.
-PF_Err runGlsl(const RenderRequest &request, PCData *ctx, std::optional<std::string> &message)
+// the host stopped the pass (its pixels are partial). A pass queues only
+// failures, so any message is one.
+PF_Err runGlsl(const RenderRequest &request, PCData *ctx, CodeOutcome &outcome)
 {
     PassReport report = renderGlsl(request, ctx);
     if (!report.log.empty())
-        message = std::move(report.log);
+        outcome.message = std::move(report.log);
+    outcome.failed = outcome.message || (report.result != PassResult::Ran && report.result != PassResult::Stopped);
     return report.result == PassResult::Stopped ? PF_Interrupt_CANCEL : PF_Err_NONE;
+}
+
+// The code's message where someone can read it: the render log when the host
+// is a render engine (a failure fails the frame), else the debug window when
+// "Debug" is on and the window was opened.
+PF_Err reportOutcome(const CommandArgs &a, const RenderRequest &request, const PCData &ctx, const GlobalData *global,
+                     const CodeOutcome &outcome, PF_Err err)
+{
+    if (ctx.renderEngine)
+        return outcome.failed && !err ? FailFrame(a.out_data, outcome.message.value_or("")) : err;
+    if (request.debug && outcome.message && global && global->debugWindowOpened) {
+        PF_Err logErr = RunScript(a.suites, DebugLogAddScript(*outcome.message));
+        if (!err)
+            err = logErr;  /* a cancelled run stays cancelled */
+    }
+    return err;
 }
 
 } // namespace
@@ -149,23 +174,20 @@ PF_Err OnSmartRender(const CommandArgs &a)
     HostStop stop{ctx};
     ctx->stop = StopCheck{hostWantsStop, &stop};  /* GL passes stop between pieces when the host cancels */
 
-    std::optional<std::string> message;
+    CodeOutcome outcome;
     switch (request->language) {
     case Language::Glsl:
-    case Language::Shadertoy: err = runGlsl(*request, ctx, message); break;
+    case Language::Shadertoy: err = runGlsl(*request, ctx, outcome); break;
     case Language::Lua:
         err = runtime->run(withoutByteOrderMark(request->code.c_str()));
-        message = runtime->takeMessage();
+        outcome.message = runtime->takeMessage();
+        outcome.failed = runtime->failed();
         break;
     default: break;  /* no language: the cleared frame stays */
     }
     if (stop.asked && !err)
         err = PF_Interrupt_CANCEL;  /* a Lua run's GL pass the host stopped */
-    if (request->debug && message && global && global->debugWindowOpened) {
-        PF_Err logErr = RunScript(a.suites, DebugLogAddScript(*message));
-        if (!err)
-            err = logErr;  /* a cancelled run stays cancelled */
-    }
+    err = reportOutcome(a, *request, *ctx, global, outcome, err);
     runtime->close();
     return err;
 }

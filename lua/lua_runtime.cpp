@@ -5,6 +5,7 @@
 #include "lua/host_functions.h"
 #include "lua/runtime_context.h"
 #include "lua/script_reach.h"
+#include "lua/state_random.h"
 
 #include <lua.hpp>
 
@@ -53,10 +54,12 @@ void setGlobals(lua_State *L, const PCData &pc)
 
 // Loads and runs the user's chunk; an error leaves its message on the stack,
 // as text even when the script raised another value.
-void runUserChunk(lua_State *L, const std::string &chunk)
+// False when the chunk did not load or raised an error; its message is then
+// on top of the stack.
+bool runUserChunk(lua_State *L, const std::string &chunk)
 {
     if (luaL_loadstring(L, chunk.c_str()) != LUA_OK)
-        return;
+        return false;
     lua_Debug ar;
     lua_pushvalue(L, -1);
     lua_getinfo(L, ">S", &ar);
@@ -65,8 +68,9 @@ void runUserChunk(lua_State *L, const std::string &chunk)
     lua_pushcfunction(L, describeErrorObject);
     lua_insert(L, -2);
     int handler = lua_gettop(L) - 1;
-    lua_pcall(L, 0, LUA_MULTRET, handler);
+    int status = lua_pcall(L, 0, LUA_MULTRET, handler);
     lua_remove(L, handler);
+    return status == LUA_OK;
 }
 
 // What luaL_newstate's handler does; Lua aborts after it returns. The host's
@@ -115,6 +119,7 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create()
     lua_atpanic(L, reportPanic);
     attachRuntimeContext(L, nullptr);
     luaL_openlibs(L);
+    installStateRandom(L);
     guardCoroutinesAndHandlers(L);
     closeDangerousDoors(L);
     loadAndCall(L, kInitialChunk);
@@ -165,7 +170,7 @@ PF_Err LuaRuntime::run(const char *code)
     {
         AbortWatch watch(state_, context_->pcData);
         budget_.cap = scriptMemoryCap_;
-        runUserChunk(state_, code ? code : "");
+        failed_ = !runUserChunk(state_, code ? code : "");
         budget_.cap = kNoMemoryCap;
     }
     if (std::exception_ptr fault = context_->hostFault) {

@@ -47,6 +47,9 @@ public:
 
     // The run's message: the string or number left on top of the stack, popped.
     std::optional<std::string> takeMessage();
+    // The last run's script did not compile or raised an error (its message
+    // is then the error's); a script's own returned text is no failure.
+    bool failed() const { return failed_; }
 
     // Closes the state and frees the context; calling it again is harmless.
     void close();
@@ -70,6 +73,7 @@ private:
     std::vector<Registration> pending_;
     MemoryBudget budget_;  /* the state's allocator data: outlives the state */
     std::size_t scriptMemoryCap_ = kScriptMemoryCap;
+    bool failed_ = false;
 };
 
 } // namespace qv

@@ -15,6 +15,13 @@
 namespace qv {
 namespace {
 
+// A script may open a dialog, which nobody can close where the host renders
+// with no user interface; which scripts do cannot be told beforehand.
+const char kJsInRenderEngineMessage[] =
+    "qv.js is not available in the render engine (command-line or watch-folder rendering): a script may open "
+    "a dialog there that nobody can close. Render this project from the After Effects window, or leave qv.js "
+    "out of the frame's code.";
+
 int glslPass(lua_State *L, LuaGlslEngine which, bool wrap)
 {
     PCData *pc = toContext(L);
@@ -36,11 +43,12 @@ int glslPass(lua_State *L, LuaGlslEngine which, bool wrap)
 }
 
 // The context when its `suites` is set and, for the debug functions, its
-// "Debug" switch is on; else null.
+// "Debug" switch is on; else null. A render engine has no debug window to
+// feed and nobody to close an alert: there both kinds of calls are dropped.
 PCData *scriptContext(lua_State *L, bool needsDebug)
 {
     PCData *pc = toContext(L);
-    if (!pc || !pc->suites || (needsDebug && !pc->debugLog))
+    if (!pc || !pc->suites || pc->renderEngine || (needsDebug && !pc->debugLog))
         return nullptr;
     return pc;
 }
@@ -81,6 +89,8 @@ int luaFullGlsl(lua_State *L)
 int luaJs(lua_State *L)
 {
     PCData *pc = toContext(L);
+    if (pc && pc->renderEngine)
+        raiseMessage(L, kJsInRenderEngineMessage);
     if (pc && !pc->scriptAccess)
         raiseMessage(L, scriptAccessOffMessage("qv.js").c_str());
     pc = scriptContext(L, false);

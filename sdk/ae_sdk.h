@@ -830,6 +830,16 @@ typedef struct {
     PF_Err (*PF_SetOptionsButtonName)(PF_ProgPtr effect_ref, const A_char *nameZ);
 } PF_EffectUISuite1;
 
+/* "PF AE App Suite" v6 (AE 13.1): only PF_IsRenderEngine is used; it answers
+   true in the command-line renderer, with no user interface and in watch-folder mode. */
+#define kPFAppSuite "PF AE App Suite"
+#define kPFAppSuiteVersion6 1
+typedef struct {
+    void *colors_language_info[6]; /* PF_AppGetBgColor .. PF_SetCursor */
+    PF_Err (*PF_IsRenderEngine)(PF_Boolean *render_enginePB);
+    void *rest[7];                 /* PF_AppColorPickerDialog .. PF_DisposeAppProgressDialog */
+} PFAppSuite6;
+
 #define kPFEffectSequenceDataSuite "PF Effect Sequence Data Suite"
 #define kPFEffectSequenceDataSuiteVersion1 1
 
@@ -874,5 +884,7 @@ static_assert(offsetof(AEGP_EffectSuite3, AEGP_DisposeEffect) == 8 * 8, "Dispose
 static_assert(offsetof(AEGP_StreamSuite4, AEGP_DisposeStream) == 7 * 8, "DisposeStream");
 static_assert(offsetof(AEGP_StreamSuite4, AEGP_SetStreamValue) == 15 * 8, "SetStreamValue");
 static_assert(sizeof(AEGP_StreamValue2) == 40, "AEGP_StreamValue2");
+static_assert(offsetof(PFAppSuite6, PF_IsRenderEngine) == 6 * 8, "PF_IsRenderEngine");
+static_assert(sizeof(PFAppSuite6) == 14 * 8, "PFAppSuite6");
 
 #endif // QV_USE_REAL_AE_SDK

@@ -20,8 +20,9 @@ std::string GetRoamingAppDataUtf8();
 void MakeFolder(const std::string &utf8Path);
 
 // Creates or truncates the file for writing, writes nothing, closes it.
-// Returns false when the file could not be opened.
-bool TouchForWriting(const std::string &utf8Path);
+// Returns false when the file could not be opened, with the system's reason
+// in `reason` when one is given.
+bool TouchForWriting(const std::string &utf8Path, std::string *reason = nullptr);
 
 // Bytes a connected TCP socket has received so far, as the system counts
 // them, whether or not they have been read yet; 0 when the system cannot tell.

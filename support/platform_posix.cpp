@@ -3,7 +3,9 @@
 #include "support/platform.h"
 
 #include <cstddef>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/tcp.h>
@@ -19,15 +21,20 @@ namespace platform {
 
 const char kPathSeparator = '/';
 
-// Creates every missing folder of an absolute path; true when it exists after.
-static bool makeFolders(const std::string &path)
+// Creates every missing folder of an absolute path; "" when it exists after,
+// else the system's reason for the first folder that could not be made.
+static std::string makeFolders(const std::string &path)
 {
+    std::string reason;
     for (std::string::size_type at = 1; at != std::string::npos;) {
         at = path.find('/', at + 1);
-        ::mkdir(path.substr(0, at).c_str(), 0755);
+        if (::mkdir(path.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST && reason.empty())
+            reason = std::strerror(errno);
     }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "";
+    return reason.empty() ? "it is not a folder" : reason;
 }
 
 std::string GetRoamingAppDataUtf8()
@@ -39,9 +46,11 @@ std::string GetRoamingAppDataUtf8()
         folder = xdg;
     else if (home && *home == '/')
         folder = std::string(home) + "/.local/share";
-    /* created on demand, as the Windows lookup does */
-    if (folder.empty() || !makeFolders(folder))
-        throw std::runtime_error("RoamingAppData could not be found");
+    if (folder.empty())
+        throw std::runtime_error("neither XDG_DATA_HOME nor HOME names an absolute folder");
+    std::string reason = makeFolders(folder);  /* created on demand, as the Windows lookup does */
+    if (!reason.empty())
+        throw std::runtime_error("the user data folder " + folder + " cannot be made: " + reason);
     return folder;
 }
 
@@ -50,11 +59,14 @@ void MakeFolder(const std::string &utf8Path)
     ::mkdir(utf8Path.c_str(), 0755);
 }
 
-bool TouchForWriting(const std::string &utf8Path)
+bool TouchForWriting(const std::string &utf8Path, std::string *reason)
 {
     int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        if (reason)
+            *reason = std::strerror(errno);
         return false;
+    }
     ::close(fd);
     return true;
 }

@@ -15,6 +15,8 @@
 #include <winsock2.h>
 #include <mstcpip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <direct.h>
 #include <fstream>
 #include <share.h>
@@ -90,11 +92,14 @@ void MakeFolder(const std::string &utf8Path)
     _wmkdir(Utf8ToWide(utf8Path).c_str());
 }
 
-bool TouchForWriting(const std::string &utf8Path)
+bool TouchForWriting(const std::string &utf8Path, std::string *reason)
 {
     std::ofstream probe;
+    errno = 0;
     openSharedForWriting(probe, Utf8ToWide(utf8Path));
     bool opened = !probe.fail();
+    if (!opened && reason)
+        *reason = errno ? std::strerror(errno) : "it cannot be opened for writing";  /* the C runtime's open sets errno */
     probe.close();
     return opened;
 }

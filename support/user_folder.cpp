@@ -17,12 +17,17 @@ std::string MakeUserFolder()
     return path + sep + "test";
 }
 
-int ProbeUserFolder()
+std::string ProbeUserFolder()
 {
+    const char *what = "Quorvel needs a writable user folder";
     try {
-        return platform::TouchForWriting(MakeUserFolder()) ? 0 : -1;
-    } catch (const std::runtime_error &) {
-        return -1;  /* no roaming folder: the probe cannot succeed */
+        std::string probe = MakeUserFolder(), reason;
+        if (platform::TouchForWriting(probe, &reason))
+            return "";
+        std::string folder = probe.substr(0, probe.size() - 5);  /* without the separator and "test" */
+        return std::string(what) + ": " + folder + " is not writable (" + reason + ")";
+    } catch (const std::runtime_error &e) {
+        return std::string(what) + ": " + e.what();  /* no roaming folder: the probe cannot succeed */
     }
 }
 

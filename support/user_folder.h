@@ -9,8 +9,9 @@ namespace qv {
 // Creates the folder chain "Tessmar", "Quorvel" and returns the probe file's path.
 std::string MakeUserFolder();
 
-// 0 when the probe file "test" could be opened for writing, -1 otherwise
-// (including when the roaming folder itself cannot be found).
-int ProbeUserFolder();
+// "" when the probe file "test" could be opened for writing; else why not,
+// naming the folder and giving the system's reason (the roaming folder
+// itself may be what cannot be found or made).
+std::string ProbeUserFolder();
 
 } // namespace qv

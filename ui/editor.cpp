@@ -5,6 +5,7 @@
 #include "base/global_data.h"
 #include "base/language.h"
 #include "base/param_indices.h"
+#include "base/return_message.h"
 #include "base/suite_access.h"
 #include "bridge/script_bridge.h"
 #include "storage/expression_data.h"
@@ -16,19 +17,6 @@
 
 namespace qv {
 namespace {
-
-// Copies `text` into the return message, cut at a character boundary.
-void setReturnMessage(PF_OutData *out_data, const std::string &text)
-{
-    std::size_t size = text.size();
-    if (size > PF_MAX_EFFECT_MSG_LEN) {
-        size = PF_MAX_EFFECT_MSG_LEN;
-        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
-            --size;
-    }
-    std::memcpy(out_data->return_msg, text.data(), size);
-    out_data->return_msg[size] = '\0';
-}
 
 // The code parameter's value, locked while the command reads and rewrites it.
 LockedExpression lockCode(const CommandArgs &a)
@@ -60,7 +48,7 @@ bool runEditor(const CommandArgs &a, const GlobalData &global, const std::string
     if (!run.err && run.hasResult)
         return true;
     a.out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    setReturnMessage(a.out_data, "The code editor failed and the code is unchanged: " +
+    SetReturnMessage(a.out_data, "The code editor failed and the code is unchanged: " +
                                      (run.error.empty() ? std::string("the host returned no text.") : run.error));
     return false;
 }
@@ -70,7 +58,7 @@ bool runEditor(const CommandArgs &a, const GlobalData &global, const std::string
 PF_Err EditCode(const CommandArgs &a, const GlobalData &global)
 {
     if (a.in_data->appl_id == kPremiereApplId) {
-        setReturnMessage(a.out_data, "Premiere Pro is not supported yet.");
+        SetReturnMessage(a.out_data, "Premiere Pro is not supported yet.");
         return PF_Err_NONE;
     }
     LockedExpression value = lockCode(a);

@@ -38,6 +38,35 @@ void Host::recordScript(const std::string &script)
     ++scriptCount_;
 }
 
+namespace {
+thread_local std::size_t threadModalFaults = 0;
+thread_local std::string threadLastModalFault;
+}
+
+void Host::recordModalFault(const std::string &what)
+{
+    ++threadModalFaults;
+    threadLastModalFault = what;
+    std::lock_guard<std::mutex> lock(mutex);
+    modalFaults_.push_back(what);
+}
+
+std::vector<std::string> Host::modalFaults() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return modalFaults_;
+}
+
+std::size_t Host::modalFaultsOnThisThread()
+{
+    return threadModalFaults;
+}
+
+std::string Host::lastModalFaultOnThisThread()
+{
+    return threadLastModalFault;
+}
+
 AEGP_PluginID Host::registerPlugin(const std::string &name)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -71,6 +100,8 @@ void Host::reset()
     applId = 0x46585443;
     scriptRunner = nullptr;
     allowScriptAccess = false;
+    renderEngine = false;
+    modalFaults_.clear();
     optionsButtonName.clear();
     undoGroups.clear();
     openUndoGroups = 0;

@@ -32,6 +32,16 @@ struct Host {
     // The preference "Allow Scripts to Write Files and Access Network", which
     // the script engine's app.preferences reports; off, as in a fresh host.
     std::atomic<bool> allowScriptAccess{false};
+    // PF_IsRenderEngine's answer and the script engine's app.isRenderEngine:
+    // the host renders with no user interface, where a modal dialog or an
+    // alert would wait for nobody and is recorded as a fault instead.
+    std::atomic<bool> renderEngine{false};
+    void recordModalFault(const std::string &what);
+    std::vector<std::string> modalFaults() const;
+    // Modal faults recorded by scripts run on the calling thread, ever: a
+    // render compares the count before and after a frame.
+    static std::size_t modalFaultsOnThisThread();
+    static std::string lastModalFaultOnThisThread();
     // The scripts run, for tests: the newest kRecordedScripts of them, so a
     // long render or soak does not grow the record without end.
     static constexpr std::size_t kRecordedScripts = 256;
@@ -60,6 +70,7 @@ private:
     std::deque<std::string> scripts_;
     std::size_t scriptCount_ = 0;
     std::vector<std::string> registered_;
+    std::vector<std::string> modalFaults_;
 };
 
 Host &host();

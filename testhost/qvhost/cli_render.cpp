@@ -48,6 +48,7 @@ struct RenderOptions {
     bool debug = false, failFast = false, exrHalf = false;
     double abortAfter = -1;  // seconds; negative: the host never asks to stop
     bool allowScriptAccess = false;  // the host's preference for scripts' files and network
+    bool renderEngine = false;  // the host plays the command-line renderer: no user interface
 };
 
 double number(const std::string &text, const std::string &what)
@@ -399,8 +400,10 @@ int renderAll(Instance &instance, Composition &comp, const RenderOptions &o, con
     settings.compiled = rendersCompiledCode(instance);
     settings.code = instance.arbitraryText(qv::kCodeParam);
     settings.quiet = !o.frames.empty();
+    settings.frameRange = !o.frames.empty();
     settings.depthReason = depth.reason;
     installInterruptAbort();
+    host().renderEngine = o.renderEngine;  /* from the first frame on: setting up the instance had a user */
     if (o.abortAfter >= 0)
         abortAfter(o.abortAfter);  /* counted from the first frame's start */
     BatchReport report = renderBatch(comp, run, list, settings, load, output);
@@ -442,8 +445,8 @@ std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, 
     if (!o.saveProject.empty())
         SaveProject(o.saveProject, *instance);
     listenToDebugLog();
-    if (!o.debug)
-        tickDebug(*instance);
+    if (!o.debug && !o.renderEngine)
+        tickDebug(*instance);  /* a render engine reports through the render's errors, with no window */
     return instance;
 }
 
@@ -502,6 +505,9 @@ void addRenderCommand(CLI::App &app, int &status)
     cmd->add_option("--abort-after", o->abortAfter, "SECONDS: the host asks the render to stop after that time");
     cmd->add_flag("--allow-script-access", o->allowScriptAccess,
                   "Turn on the host's preference that lets scripts write files and access the network");
+    cmd->add_flag("--render-engine", o->renderEngine,
+                  "Act as the host's command-line renderer: no user interface, a dialog the render opens fails "
+                  "the frame, failures reach the render log (standard error)");
     cmd->add_flag("--fail-fast", o->failFast, "Stop at the first frame that fails");
     cmd->add_flag("--exr-half", o->exrHalf, "Write .exr files with half floats (default: 32-bit floats)");
     cmd->add_option("--out", o->out, "Output: image file by extension, frame pattern, or - for raw RGBA on standard output")->required();

@@ -6,9 +6,11 @@
 #include "testhost/qvhost/render_progress.h"
 #include "testhost/os/terminal_text.h"
 #include "testhost/effect/frame_pool.h"
+#include "testhost/host/host.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <cstdio>
@@ -25,14 +27,27 @@ struct FrameOutcome {
     bool noGl = false;                  // the engine could not make its OpenGL context
     std::string inputError;
     bool outOfMemory = false;
+    double took = 0;  // seconds the frame took to render
 };
+
+double frameSeconds(const FrameTime &t)
+{
+    return t.scale ? static_cast<double>(t.value) / t.scale : 0;
+}
+
+// A render engine has nobody to close a dialog: the host would wait for ever.
+std::string modalFaultMessage(std::size_t count)
+{
+    return "the render opened " + std::to_string(count) + " modal dialog" + (count == 1 ? "" : "s") +
+           ", which would block a render engine (the last: " + Host::lastModalFaultOnThisThread() + ")";
+}
 
 class Batch {
 public:
     Batch(const Composition &base, const CommandRunner &run, const std::vector<BatchFrame> &frames,
           const BatchSettings &settings, const LayerLoader &load, FrameOutput &output)
         : base_(base), run_(run), frames_(frames), settings_(settings), load_(load), output_(output),
-          progress_(frames.size())
+          progress_(frames.size(), settings.frameRange)
     {
     }
 
@@ -73,7 +88,8 @@ private:
             return false;
         }
         bool compileFailed = settings_.compiled && !interrupted() &&
-                             std::any_of(outcome.failures.begin(), outcome.failures.end(), isCompileFailure);
+                             (std::any_of(outcome.failures.begin(), outcome.failures.end(), isCompileFailure) ||
+                              isCompileFailure(outcome.result.message));
         take(0, outcome);
         if (compileFailed && frames_.size() > 1) {
             progress_.interrupt();
@@ -119,21 +135,27 @@ private:
     FrameOutcome renderOne(const BatchFrame &frame)
     {
         FrameOutcome outcome;
+        auto start = std::chrono::steady_clock::now();
         try {
             Composition comp = base_;
             load_(comp, frame.number);
             DebugLogCapture capture;
+            std::size_t modalBefore = Host::modalFaultsOnThisThread();
             outcome.result = SmartFx(comp, run_).renderFrame(frame.time);
             for (const std::string &line : capture.lines()) {
                 outcome.noGl = outcome.noGl || isNoGlMessage(line);
                 if (settings_.glsl || isFailureMessage(line) || isNoGlMessage(line))
                     outcome.failures.push_back(line);
             }
+            if (Host::modalFaultsOnThisThread() != modalBefore)
+                outcome.failures.push_back(modalFaultMessage(Host::modalFaultsOnThisThread() - modalBefore));
+            outcome.noGl = outcome.noGl || isNoGlMessage(outcome.result.message);
         } catch (const std::bad_alloc &) {
             outcome.outOfMemory = true;
         } catch (const std::runtime_error &e) {
             outcome.inputError = e.what();
         }
+        outcome.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return outcome;
     }
 
@@ -152,7 +174,7 @@ private:
             return [this, i] { skip(i); };  /* the frame was asked to stop: nothing of it is kept */
         bool ok = check(number, o);
         failed_ = failed_ || !ok;
-        progress_.frameDone();
+        progress_.frameDone(number, frameSeconds(frames_[i].time), o.took, ok);
         if (!ok)
             return [this, i] { leaveBlank(i); };  /* a failed frame must not replace a good file */
         const World &world = *o.result.output;

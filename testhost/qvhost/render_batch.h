@@ -29,6 +29,7 @@ struct BatchSettings {
     bool compiled = false;  // GLSL or Shadertoy: a compile error is the same on every frame
     std::string code;   // for the Shadertoy hint
     bool quiet = false; // no "wrote" line per frame (frame ranges, standard output)
+    bool frameRange = false;  // --frames: one log line per frame where standard error is no terminal
     std::string depthReason;  // why the depth is what it is, when the data chose it
 };
 

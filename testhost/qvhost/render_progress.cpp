@@ -21,16 +21,24 @@ std::string clock(double seconds)
 
 } // namespace
 
-RenderProgress::RenderProgress(std::size_t total) : total_(total), shown_(total > 1 && os::isTerminal(2)) {}
+RenderProgress::RenderProgress(std::size_t total, bool frameRange)
+    : total_(total), shown_(total > 1 && os::isTerminal(2)), lines_(frameRange && !os::isTerminal(2))
+{
+}
 
 RenderProgress::~RenderProgress()
 {
     interrupt();
 }
 
-void RenderProgress::frameDone()
+void RenderProgress::frameDone(long number, double seconds, double took, bool ok)
 {
     ++done_;
+    if (lines_) {
+        std::fprintf(stderr, "qvhost render: frame %ld (%.3f s): %s in %.2f s, %zu/%zu\n", number, seconds,
+                     ok ? "done" : "FAILED", took, done_, total_);
+        std::fflush(stderr);
+    }
     if (!shown_)
         return;
     double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();

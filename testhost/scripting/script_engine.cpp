@@ -202,16 +202,37 @@ duk_ret_t scriptAccessPref(duk_context *ctx)
     return 1;
 }
 
-// app.version and app.preferences.getPrefAsLong with the one preference
-// scripts ask for, read from the host's state; an unknown one throws.
+duk_ret_t renderEngine(duk_context *ctx)
+{
+    duk_push_boolean(ctx, host().renderEngine ? 1 : 0);
+    return 1;
+}
+
+duk_ret_t modalFault(duk_context *ctx)
+{
+    host().recordModalFault(duk_safe_to_string(ctx, 0));
+    return 0;
+}
+
+void putFunction(duk_context *ctx, duk_c_function function, duk_idx_t arguments, const char *name)
+{
+    duk_push_c_function(ctx, function, arguments);
+    duk_put_prop_string(ctx, -2, name);
+}
+
+// app.version, app.isRenderEngine and app.preferences.getPrefAsLong with the
+// one preference scripts ask for, read from the host's state; an unknown one
+// throws.
 void loadApp(duk_context *ctx, const ScriptEngineOptions &options)
 {
     duk_get_global_string(ctx, "__qvh");
-    duk_push_c_function(ctx, scriptAccessPref, 0);
-    duk_put_prop_string(ctx, -2, "scriptAccessPref");
+    putFunction(ctx, scriptAccessPref, 0, "scriptAccessPref");
+    putFunction(ctx, renderEngine, 0, "renderEngine");
+    putFunction(ctx, modalFault, 1, "modalFault");
     duk_pop(ctx);
     std::string section = std::stod(options.appVersion) < 12 ? "Main Pref Section" : "Main Pref Section v2";
-    evalOrThrow(ctx, "var app = {version: '" + options.appVersion + "', preferences: {"
+    evalOrThrow(ctx, "var app = {version: '" + options.appVersion + "',"
+                     " get isRenderEngine() { return __qvh.renderEngine(); }, preferences: {"
                      " getPrefAsLong: function (section, key) {"
                      "  if (section === '" + section + "' && key === 'Pref_SCRIPTING_FILE_NETWORK_SECURITY')"
                      "   return __qvh.scriptAccessPref();"

@@ -76,6 +76,9 @@ TEST_F(GlobalSetupTest, FailsWith514WhenTheProbeFileIsAFolder)
     EXPECT_EQ(r.err, 514);
     EXPECT_EQ(r.out.global_data, nullptr);
     EXPECT_EQ(qvh::host().optionsButtonName, "");  // no step after the failure
+    EXPECT_EQ(r.message(), "Quorvel needs a writable user folder: " + userData_ +
+                               "/Tessmar/Quorvel is not writable (Is a directory)");
+    EXPECT_TRUE(r.out.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
 }
 
 TEST_F(GlobalSetupTest, FailsWithOutOfMemoryWhenNoHandle)
@@ -166,6 +169,8 @@ TEST_F(GlobalSetupTest, FailsWith514WhenNoRoamingFolderCanBeHad)
     qvh::CommandResult r = effect().globalSetup();
     EXPECT_EQ(r.err, 514);
     EXPECT_EQ(r.out.global_data, nullptr);
+    EXPECT_EQ(r.message(), "Quorvel needs a writable user folder: the user data folder " + blocker +
+                               "/data cannot be made: Not a directory");
 }
 
 TEST_F(GlobalSetupTest, ForeignExceptionsBecomeAnInternalErrorAndLeakNothing)

@@ -8,6 +8,7 @@
 #include <regex>
 #include <iterator>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -379,6 +380,64 @@ TEST_F(RuntimeTest, AHostsOwnExceptionIsHandedOnAfterTheScript)
 {
     qvh::host().faults.throwFrom("AEGP_ExecuteScript");
     EXPECT_THROW(runtime_->run("qv.alert('x')"), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// A run fails only when the script does not compile or raises an error; a
+// returned text is a message, not a failure.
+TEST_F(RuntimeTest, FailedTellsAnErrorFromAReturnedMessage)
+{
+    struct Case {
+        const char *code;
+        bool failed;
+    } cases[] = {{"return 'all fine'", false}, {"", false}, {"error('boom')", true},
+                 {"x = = 1", true}, {"error({})", true}, {"return 1", false}};
+    for (const Case &c : cases) {
+        run(c.code);
+        EXPECT_EQ(runtime_->failed(), c.failed) << c.code;
+    }
+}
+
+// Every state starts its generator from the same seed, whatever states ran
+// before it, so a frame's numbers depend on its script alone; randomseed
+// reseeds only its own state.
+TEST_F(RuntimeTest, RandomNumbersStartAlikeInEveryState)
+{
+    const std::string draw = "local t = {} for i = 1, 8 do t[i] = math.random(1000000) end "
+                             "return table.concat(t, ',') .. ' ' .. math.random()";
+    std::optional<std::string> first = run(draw);
+    ASSERT_TRUE(first);
+    std::srand(12345);  /* the C library's generator plays no part */
+    freshState(false);
+    run("math.randomseed(99) math.random()");
+    freshState(false);
+    EXPECT_EQ(run(draw), first);
+    EXPECT_EQ(run("math.randomseed(0) " + draw), first) << "the initial seed is 0";
+    EXPECT_EQ(run("math.randomseed(7) local a = math.random(1 << 40) math.randomseed(7.0) "
+                  "return tostring(a == math.random(1 << 40))"), "true");
+    EXPECT_EQ(run("for i = 1, 1000 do local r = math.random() assert(r >= 0 and r < 1) "
+                  "local n = math.random(-3, 3) assert(n >= -3 and n <= 3) end "
+                  "math.randomseed(0 / 0) math.randomseed(math.huge) return 'ok'"), "ok");
+}
+
+// Argument rules and texts stay Lua 5.3's.
+TEST_F(RuntimeTest, RandomKeepsLuaArgumentErrors)
+{
+    struct Case {
+        const char *code, *message;
+    } cases[] = {
+        {"math.random(1, 2, 3)", "wrong number of arguments"},
+        {"math.random(0)", "bad argument #1 to 'random' (interval is empty)"},
+        {"math.random(5, 1)", "bad argument #1 to 'random' (interval is empty)"},
+        {"math.random(math.mininteger, math.maxinteger)", "bad argument #1 to 'random' (interval too large)"},
+        {"math.random(1.5)", "bad argument #1 to 'random' (number has no integer representation)"},
+        {"math.randomseed()", "bad argument #1 to 'randomseed' (number expected, got no value)"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(error(c.code), c.message) << c.code;
 }
 
 } // namespace

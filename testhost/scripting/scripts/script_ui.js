@@ -159,6 +159,11 @@ Window.prototype.show = function () {
     this.closed = false;
     if (this.type !== "dialog")
         return undefined;
+    if (__qvh.renderEngine()) {           // nobody is there: the render would wait for ever
+        __qvh.modalFault("dialog: " + this.text);
+        this.close(2);
+        return this.result;
+    }
     if (typeof __qvh.user === "function")
         __qvh.user(this, new __qvh.User(this));
     if (!this.closed)
@@ -236,10 +241,16 @@ __qvh.User.prototype = {
 
 function alert(message, title) {
     __qvh.alerts.push(String(message));
+    if (__qvh.renderEngine())
+        __qvh.modalFault("alert: " + String(message));
 }
 
 function prompt(message, preset, title) {
     __qvh.prompts.push(String(message));
+    if (__qvh.renderEngine()) {
+        __qvh.modalFault("prompt: " + String(message));
+        return null;
+    }
     __qvh.promptDefaults.push(preset === undefined ? "" : String(preset));
     var answer = __qvh.answers.length ? __qvh.answers.shift() : null;
     return answer === null ? null : String(answer);

@@ -253,3 +253,29 @@ TEST_F(ScriptEngineTest, AScriptEndsWhenTheHostAsksToStop)
 }
 
 } // namespace
+
+namespace {
+
+// As a render engine the host has no user interface: scripts can ask, and a
+// modal dialog, alert or prompt is recorded as a fault (on the thread that
+// opened it) instead of waiting for a user; a palette window is no fault.
+TEST_F(ScriptEngineTest, RenderEngineRecordsModalDialogsAsFaults)
+{
+    EXPECT_EQ(run("app.isRenderEngine"), "false");
+    run("alert('interactive'); new Window('dialog', 'Asked').show();");
+    EXPECT_TRUE(qvh::host().modalFaults().empty());
+
+    qvh::host().renderEngine = true;
+    std::size_t before = qvh::Host::modalFaultsOnThisThread();
+    EXPECT_EQ(run("app.isRenderEngine"), "true");
+    engine().setUser("function (dialog, user) { throw new Error('nobody is there'); }");
+    EXPECT_EQ(run("new Window('palette', 'Log').show(); alert('stop'); String(prompt('name?', 'x'))"), "null");
+    EXPECT_EQ(run("var d = new Window('dialog', 'Settings'); d.show(); d.closed"), "true");
+    qvh::host().renderEngine = false;
+    EXPECT_EQ(qvh::host().modalFaults(),
+              (std::vector<std::string>{"alert: stop", "prompt: name?", "dialog: Settings"}));
+    EXPECT_EQ(qvh::Host::modalFaultsOnThisThread() - before, 3u);
+    EXPECT_EQ(qvh::Host::lastModalFaultOnThisThread(), "dialog: Settings");
+}
+
+} // namespace
