@@ -30,7 +30,7 @@ GLint filterMode(int32_t item)
 GLint internalFormat(int depth)
 {
     switch (depth) {
-    case 16: return GL_RGBA16;
+    case 16: return GL_RGBA32F;  /* keeps v / 32768 exact; RGBA16 steps by 1/65535 */
     case 32: return GL_RGBA32F;
     default: return GL_RGBA8;
     }
@@ -61,11 +61,7 @@ uint64_t stagingRequest(const PassFrame &ctx, const TextureSources &sources)
 
 GLenum texelType(int depth)
 {
-    switch (depth) {
-    case 8: return GL_UNSIGNED_BYTE;
-    case 16: return GL_UNSIGNED_SHORT;
-    default: return GL_FLOAT;  /* 32-bit host floats, and converted floats of any other depth */
-    }
+    return depth == 8 ? GL_UNSIGNED_BYTE : GL_FLOAT;  /* 32-bit host floats, or converted floats */
 }
 
 // The bound texture's pixels from the staging buffer: host order under a
