@@ -5,6 +5,8 @@
 #include "translate/shadertoy_wrap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <regex>
 
 namespace qv {
 namespace {
@@ -23,6 +25,27 @@ PassReport renderWrapped(const ShadertoyPass &pass, std::string source, void (*w
     return pass(source);
 }
 
+// The line of the stored code that a compile log's first error names, or -1.
+// Compilers write "0:12(5):", "0(12) :" or "0:12:"; the ordinary head puts
+// its lines before the code, the full one counts from the code's first.
+long firstErrorLine(const std::string &log, long headLines)
+{
+    static const std::regex position(R"(\b\d+(?::(\d+)[(:]|\((\d+)\)))");
+    std::smatch m;
+    if (!std::regex_search(log, m, position))
+        return -1;
+    return std::stol(m[1].matched ? m[1].str() : m[2].str()) - headLines;
+}
+
+// When neither wrapping compiles, the one whose first error comes later in
+// the code got further: the ordinary one stops early at inputs only the full
+// one knows ("vec3 R = iResolution;", iDate), hiding the real mistake.
+const PassReport &furthest(const PassReport &ordinary, const PassReport &full)
+{
+    long ordinaryHead = static_cast<long>(std::count(kShadertoyHead, kShadertoyHead + std::strlen(kShadertoyHead), '\n'));
+    return firstErrorLine(full.log, 0) > firstErrorLine(ordinary.log, ordinaryHead) ? full : ordinary;
+}
+
 // The ordinary wrapping, then the full one when the first did not compile.
 PassReport firstLook(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass)
 {
@@ -31,8 +54,9 @@ PassReport firstLook(const std::string &code, WrappingMemory &memory, const Shad
         return ordinary;
     PassReport full = renderWrapped(pass, code, wrapShadertoyCodeFull);
     if (!compiled(full)) {
-        memory.remember(code, Need::Neither);
-        return ordinary;
+        bool fullFurther = &furthest(ordinary, full) == &full;
+        memory.remember(code, fullFurther ? Need::NeitherFullFurther : Need::Neither);
+        return fullFurther ? full : ordinary;
     }
     memory.remember(code, Need::Full);
     return full;  /* a failure after compiling (memory, say) is the full pass's own */
@@ -80,6 +104,7 @@ PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, cons
         return firstLook(code, memory, pass);
     }
     case Need::Neither: return renderWrapped(pass, code, wrapShadertoyCode);
+    case Need::NeitherFullFurther: return renderWrapped(pass, code, wrapShadertoyCodeFull);
     case Need::Ordinary: break;
     }
     return firstLook(code, memory, pass);

@@ -114,6 +114,10 @@ const InputCase kInputs[] = {
      "fragColor = vec4(fwidth(fragCoord.x), 0.5, 0.25, 1.0);", Need::Full, false, {1, 0.5, 0.25, 1}},
     {"an input hidden by a macro", "#define iResolution vec3(8.0, 6.0, 1.0)\nfragColor = vec4(iResolution, 1.0);",
      Need::Full, false, {8, 6, 1, 1}},
+    {"an input slowed by a macro of its own name", "#define iTime (iTime * 0.5)\nfragColor = vec4(iTime, 0.0, 0.0, 1.0);",
+     Need::Full, false, {1.25, 0, 0, 1}},
+    {"an input scaled by a macro of its own name", "#define iResolution (2.0 * iResolution)\n"
+     "fragColor = vec4(iResolution, 1.0);", Need::Full, false, {8, 4, 2, 1}},
     {"names GLSL ES 3.00 leaves free", "float shared = 0.5, buffer = 0.25; vec2 packed = vec2(2.0);\n"
      "fragColor = vec4(shared, buffer, packed.x, 1.0);", Need::Full, false, {0.5, 0.25, 2, 1}},
     {"hardware performance", "#if HW_PERFORMANCE == 1\nfragColor = vec4(1.0);\n#else\nfragColor = vec4(0.0);\n#endif\n"
@@ -254,6 +258,25 @@ TEST_F(ShadertoyInputs, WhenBothFailTheOrdinaryMessagesAreReportedAndOneCompileF
     }
     EXPECT_EQ(passes, 4u);
     EXPECT_FALSE(engine().hasError());
+}
+
+// The ordinary wrapping stops at the first input it lacks; the full one
+// reaches the real mistake, and its messages alone are reported, at one
+// compile a frame after the first.
+TEST_F(ShadertoyInputs, WhenBothFailTheMessagesOfTheFurtherWrappingAreReported)
+{
+    std::string code = body("vec3 R = iResolution;\nfloat d = iDate.w;\nfragColor = vec4(R, undeclaredName);");
+    ShadertoyFrame direct;
+    std::string wrapped = code;
+    qv::ShadertoyTranslator(wrapped);
+    qv::wrapShadertoyCodeFull(wrapped);
+    std::string fullLog = render(direct, wrapped);
+    ASSERT_NE(fullLog.find("undeclaredName"), std::string::npos) << fullLog;
+    for (int i = 0; i < 2; ++i) {
+        ShadertoyFrame frame;
+        EXPECT_EQ(run(frame, code), fullLog);
+    }
+    EXPECT_EQ(passes, 3u);
 }
 
 // A failure that is not a compile error (here the staging buffer) is the
