@@ -38,7 +38,8 @@ private:
     size_t bytes = 0;
 };
 
-// Runs one pass (one compile) of a wrapped source.
+// Runs one pass (one compile) of a wrapped source, whose compile messages
+// count the code's lines from its first.
 using ShadertoyPass = std::function<PassReport(const std::string &source)>;
 
 // One frame of `code` (the stored, unwrapped text): the report of the pass

@@ -225,7 +225,7 @@ TEST_F(ShadertoyInputs, CodeThatCompilesTodayRendersTheSameBytesWithOneCompile)
         ShadertoyFrame frame;
         EXPECT_EQ(run(frame, kOrdinaryCode), std::nullopt);
         EXPECT_EQ(frame.output.bytes(), direct.output.bytes());
-        EXPECT_EQ(qv::EngineProbe(engine())->fragmentSource, qv::makeFragmentSource(wrapped, 330));
+        EXPECT_NE(qv::EngineProbe(engine())->fragmentSource.find("#line 1\n" + std::string(kOrdinaryCode)), std::string::npos);
     }
     EXPECT_EQ(passes, 3u);
     EXPECT_EQ(memory.size(), 0u);
@@ -246,9 +246,10 @@ TEST_F(ShadertoyInputs, WhenBothFailTheOrdinaryMessagesAreReportedAndOneCompileF
 {
     std::string code = body("fragColor = vec4(iResolution.z) + undeclared;");
     ShadertoyFrame direct;
-    std::string wrapped = code;
-    qv::ShadertoyTranslator(wrapped);
-    qv::wrapShadertoyCode(wrapped);
+    std::string translated = code;
+    qv::ShadertoyTranslator(translated);
+    /* lines counted from the code's first, as every wrapped pass counts them */
+    std::string wrapped = qv::kShadertoyHead + ("\n#line 1\n" + translated) + qv::kShadertoyTail;
     std::string ordinaryLog = render(direct, wrapped);
     ASSERT_EQ(ordinaryLog.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u);
     for (int i = 0; i < 3; ++i) {
