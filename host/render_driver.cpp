@@ -4,6 +4,7 @@
 
 #include "engine/thread_engines.h"
 #include "engine/take_errors.h"
+#include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
 #include "host/global_setup.h"
 #include "host/shadertoy_wrapping.h"
@@ -96,10 +97,12 @@ PassReport renderGlsl(const RenderRequest &request, PCData *ctx)
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
-    if (request.language == Language::Shadertoy)
+    if (request.language == Language::Shadertoy) {
+        ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
         return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
             return RenderAndTakeErrors(engine, source, ctx, true);
         });
+    }
     return RenderAndTakeErrors(engine, code, ctx, true);
 }
 

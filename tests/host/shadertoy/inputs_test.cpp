@@ -200,6 +200,32 @@ TEST_F(ShadertoyInputs, FrameCountsWholeFrames)
     }
 }
 
+// A layer sampled with a level is mipmapped, as the driver asks for it: a
+// one-pixel checkerboard (clipped to the 4 x 2 frame) blurs to grey at level
+// 5 and stays sharp at level 0.
+TEST_F(ShadertoyInputs, ALayerSampledWithALevelIsMipmapped)
+{
+    HostBuffer checks(64, 64, 32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c)
+                checks.set(x, y, c, c == 0 || (x + y) % 2 ? 1.0 : 0.0);
+    for (double level : {5.0, 0.0}) {
+        ShadertoyFrame frame;
+        frame.ctx.layerWorlds[0] = checks.world();
+        std::string code = body("fragColor = textureLod(iChannel0, vec2(0.625, 0.75), " + std::to_string(level) + ");");
+        qv::ShadertoyTranslator(code);
+        frame.ctx.mipmappedLayers = static_cast<uint16_t>(qv::layersSampledWithLevel(code));
+        EXPECT_EQ(frame.ctx.mipmappedLayers, 1u);
+        EXPECT_EQ(run(frame, code), std::nullopt);
+        double red = frame.pixel()[0];
+        if (level > 0)
+            EXPECT_NEAR(red, 0.5, 0.01);
+        else
+            EXPECT_TRUE(red == 0.0 || red == 1.0) << red;
+    }
+}
+
 TEST_F(ShadertoyInputs, DateFollowsTheFrameTimeAcrossDays)
 {
     ShadertoyFrame frame;
