@@ -40,6 +40,7 @@ struct PassFrame {
     double time = 0;
     int32_t wrapU = 0, wrapV = 0;          // a WrapMode (engine/sampler_modes.h)
     int32_t magFilter = 0, minFilter = 0;  // a FilterMode
+    uint16_t mipmappedLayers = 0;          // bit n: layer n gets mipmaps (it is sampled with a level)
     double fps = 0;
     uint8_t useOutputAsInput = 0;
     StopCheck stop;

@@ -12,13 +12,13 @@ void copyToBuffer(EngineState &s, const PF_EffectWorld *world, float *dest);
 
 // Depths uploaded in the host's channel order (undone by the texture's
 // swizzle) instead of as converted floats, each defining the very texture the
-// floats would: 8-bit bytes and 32-bit floats as they are; 16-bit rescaled to
-// RGBA16's full scale of 65535 exactly as GL rounds the floats.
+// floats would: 8-bit bytes and 32-bit floats as they are. 16-bit values go
+// as floats into RGBA32F: RGBA16's steps of 1/65535 cannot hold v / 32768,
+// and the write-back's truncation would lose a step on half of them.
 bool uploadsNative(int depth);
 
 // Host buffer `world`, clipped to the frame, into `dest` in its own channel
-// order (alpha, red, green, blue), rows packed and bottom row first: bytes
-// and floats copied, 16-bit values rescaled.
+// order (alpha, red, green, blue), rows packed and bottom row first.
 void copyToTexels(EngineState &s, const PF_EffectWorld *world, void *dest);
 
 // Frame columns [x0, x1) and rows [y0, y1) from `readback` into the pass's

@@ -1,8 +1,6 @@
 #include "engine/pixel_convert.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -20,7 +18,6 @@ constexpr int kMax16 = PF_MAX_CHAN16;
 constexpr float kScale8 = float(kMax8);
 constexpr float kScale16 = float(kMax16);
 constexpr float kInv16 = 1.0f / kScale16;  // exact: a power of two
-constexpr float kUnorm16Max = 65535.0f;   // GL's 16-bit normalised full scale
 
 // A pixel row's start, with rowbytes taken as signed (the host's addressing).
 inline char *rowStart(const PF_EffectWorld &world, int64_t row)
@@ -45,10 +42,10 @@ void rowToFloat16Scalar(const uint16_t *src, float *dst, int64_t count)
     for (int64_t i = 0; i < count; ++i) {
         const uint16_t *p = src + 4 * i;
         float *q = dst + 4 * i;
-        q[0] = p[1] * kInv16;
-        q[1] = p[2] * kInv16;
-        q[2] = p[3] * kInv16;
-        q[3] = p[0] * kInv16;
+        q[0] = std::min(p[1] * kInv16, 1.0f);  /* past full scale reads as full */
+        q[1] = std::min(p[2] * kInv16, 1.0f);
+        q[2] = std::min(p[3] * kInv16, 1.0f);
+        q[3] = std::min(p[0] * kInv16, 1.0f);
     }
 }
 
@@ -147,14 +144,14 @@ void rowToFloat8(const uint8_t *src, float *dst, int64_t count)
 void rowToFloat16(const uint16_t *src, float *dst, int64_t count)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 scale = _mm_set1_ps(kInv16);
+    const __m128 scale = _mm_set1_ps(kInv16), one = _mm_set1_ps(1.0f);
     int64_t i = 0;
     for (; i + 2 <= count; i += 2) {
         __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * i));
         __m128 a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(px, zero));
         __m128 b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(px, zero));
-        _mm_storeu_ps(dst + 4 * i, argbToRgba(_mm_mul_ps(a, scale)));
-        _mm_storeu_ps(dst + 4 * i + 4, argbToRgba(_mm_mul_ps(b, scale)));
+        _mm_storeu_ps(dst + 4 * i, argbToRgba(_mm_min_ps(_mm_mul_ps(a, scale), one)));
+        _mm_storeu_ps(dst + 4 * i + 4, argbToRgba(_mm_min_ps(_mm_mul_ps(b, scale), one)));
     }
     rowToFloat16Scalar(src + 4 * i, dst + 4 * i, count - i);
 }
@@ -245,23 +242,6 @@ void convertHostToFloat(const PF_EffectWorld &world, int depth, int64_t cols, in
 {
     for (int64_t r = 0; r < rows; ++r)  /* float row 0 is the lowest used host row */
         rowToFloat(rowStart(world, rows - 1 - r), dest + r * cols * 4, cols, depth);
-}
-
-void convertHost16ToUnorm16(const PF_EffectWorld &world, int64_t cols, int64_t rows, uint16_t *dest)
-{
-    /* every value up to full scale, rounded to nearest even as GL stores a float; above it clamps */
-    static const std::array<uint16_t, kMax16 + 1> table = [] {
-        std::array<uint16_t, kMax16 + 1> values{};
-        for (int v = 0; v <= kMax16; ++v)
-            values[v] = static_cast<uint16_t>(std::lrintf(static_cast<float>(v) * kInv16 * kUnorm16Max));
-        return values;
-    }();
-    for (int64_t r = 0; r < rows; ++r) {
-        const uint16_t *src = reinterpret_cast<const uint16_t *>(rowStart(world, rows - 1 - r));
-        uint16_t *out = dest + r * cols * 4;
-        for (int64_t i = 0; i < cols * 4; ++i)
-            out[i] = src[i] <= kMax16 ? table[src[i]] : uint16_t(kUnorm16Max);
-    }
 }
 
 void convertTileToHost(const float *readback, int64_t fboWidth, const TileTarget &target,

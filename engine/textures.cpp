@@ -30,16 +30,24 @@ GLint filterMode(int32_t item)
 GLint internalFormat(int depth)
 {
     switch (depth) {
-    case 16: return GL_RGBA16;
+    case 16: return GL_RGBA32F;  /* keeps v / 32768 exact; RGBA16 steps by 1/65535 */
     case 32: return GL_RGBA32F;
     default: return GL_RGBA8;
     }
 }
 
-void setSamplerState(const PassFrame &ctx)
+// With mipmaps the Minify popup still filters within a level; levels blend.
+GLint minFilterMode(int32_t item, bool mipmapped)
+{
+    if (!mipmapped)
+        return filterMode(item);
+    return item == kFilterNearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+void setSamplerState(const PassFrame &ctx, bool mipmapped)
 {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(ctx.magFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterMode(ctx.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterMode(ctx.minFilter, mipmapped));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(ctx.wrapU));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(ctx.wrapV));
 }
@@ -61,11 +69,7 @@ uint64_t stagingRequest(const PassFrame &ctx, const TextureSources &sources)
 
 GLenum texelType(int depth)
 {
-    switch (depth) {
-    case 8: return GL_UNSIGNED_BYTE;
-    case 16: return GL_UNSIGNED_SHORT;
-    default: return GL_FLOAT;  /* 32-bit host floats, and converted floats of any other depth */
-    }
+    return depth == 8 ? GL_UNSIGNED_BYTE : GL_FLOAT;  /* 32-bit host floats, or converted floats */
 }
 
 // The bound texture's pixels from the staging buffer: host order under a
@@ -148,8 +152,11 @@ void defineTexture(EngineState &s, int unit, const PF_EffectWorld *source, float
     if (!texture.name)
         glGenTextures(1, &texture.name);
     glBindTexture(GL_TEXTURE_2D, texture.name);
-    setSamplerState(*s.ctx);
+    bool mipmapped = unit >= kFirstLayerUnit && (s.ctx->mipmappedLayers >> (unit - kFirstLayerUnit) & 1u);
+    setSamplerState(*s.ctx, mipmapped);
     defineLevel(texture, s.ctx->depth, texW, texH, s.stagingBuffer);
+    if (mipmapped && texture.width > 0)
+        glGenerateMipmap(GL_TEXTURE_2D);  /* from this pass's pixels: a reused texture's levels are stale */
     if (unit >= kFirstLayerUnit) {
         layerResolution[(unit - kFirstLayerUnit) * 2] = static_cast<float>(texW);
         layerResolution[(unit - kFirstLayerUnit) * 2 + 1] = static_cast<float>(texH);

@@ -4,6 +4,7 @@
 
 #include "engine/thread_engines.h"
 #include "engine/take_errors.h"
+#include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
 #include "host/global_setup.h"
 #include "host/render_engine.h"
@@ -92,27 +93,18 @@ const char *withoutByteOrderMark(const char *code)
     return code && std::strncmp(code, "\xEF\xBB\xBF", 3) == 0 ? code + 3 : code;
 }
 
-// The wrapped source with a #line where the user's own text starts inside
-// the wrapping, so compile messages count its lines.
-std::string withUserLineNumbers(const std::string &source, const std::string &code)
-{
-    std::string marked = source;
-    std::size_t at = marked.find(code);
-    if (!code.empty() && at != std::string::npos)
-        marked.insert(at, "\n#line 1\n");
-    return marked;
-}
-
 // One pass of the thread's driver engine (Shadertoy code: a second with the
 // full wrapping when the first does not compile, shadertoy_wrapping.h).
 PassReport renderGlsl(const RenderRequest &request, PCData *ctx)
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
-    if (request.language == Language::Shadertoy)
+    if (request.language == Language::Shadertoy) {
+        ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
         return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
-            return RenderAndTakeErrors(engine, withUserLineNumbers(source, code), ctx, true);
+            return RenderAndTakeErrors(engine, source, ctx, true);
         });
+    }
     return RenderAndTakeErrors(engine, code, ctx, true);
 }
 

@@ -5,6 +5,8 @@
 #include "translate/shadertoy_wrap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <regex>
 
 namespace qv {
 namespace {
@@ -16,6 +18,14 @@ bool compiled(const PassReport &pass)
     return pass.result != PassResult::CompileFailed && pass.result != PassResult::LinkFailed;
 }
 
+// The ordinary wrapping with a #line where the code starts, so that compile
+// messages count its lines as the full wrapping's own #line does.
+void wrapCountingLines(std::string &code)
+{
+    wrapShadertoyCode(code);
+    code.insert(std::strlen(kShadertoyHead), "\n#line 1\n");
+}
+
 // One pass of the code in one wrapping.
 PassReport renderWrapped(const ShadertoyPass &pass, std::string source, void (*wrap)(std::string &))
 {
@@ -23,16 +33,37 @@ PassReport renderWrapped(const ShadertoyPass &pass, std::string source, void (*w
     return pass(source);
 }
 
+// The line that a compile log's first error names, or -1; both wrappings
+// count the code's lines from its first. Compilers write "0:12(5):",
+// "0(12) :" or "0:12:".
+long firstErrorLine(const std::string &log)
+{
+    static const std::regex position(R"(\b\d+(?::(\d+)[(:]|\((\d+)\)))");
+    std::smatch m;
+    if (!std::regex_search(log, m, position))
+        return -1;
+    return std::stol(m[1].matched ? m[1].str() : m[2].str());
+}
+
+// When neither wrapping compiles, the one whose first error comes later in
+// the code got further: the ordinary one stops early at inputs only the full
+// one knows ("vec3 R = iResolution;", iDate), hiding the real mistake.
+const PassReport &furthest(const PassReport &ordinary, const PassReport &full)
+{
+    return firstErrorLine(full.log) > firstErrorLine(ordinary.log) ? full : ordinary;
+}
+
 // The ordinary wrapping, then the full one when the first did not compile.
 PassReport firstLook(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass)
 {
-    PassReport ordinary = renderWrapped(pass, code, wrapShadertoyCode);
+    PassReport ordinary = renderWrapped(pass, code, wrapCountingLines);
     if (compiled(ordinary))
         return ordinary;
     PassReport full = renderWrapped(pass, code, wrapShadertoyCodeFull);
     if (!compiled(full)) {
-        memory.remember(code, Need::Neither);
-        return ordinary;
+        bool fullFurther = &furthest(ordinary, full) == &full;
+        memory.remember(code, fullFurther ? Need::NeitherFullFurther : Need::Neither);
+        return fullFurther ? full : ordinary;
     }
     memory.remember(code, Need::Full);
     return full;  /* a failure after compiling (memory, say) is the full pass's own */
@@ -79,7 +110,8 @@ PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, cons
         memory.forget(code);  /* the compiler changed its mind: look again */
         return firstLook(code, memory, pass);
     }
-    case Need::Neither: return renderWrapped(pass, code, wrapShadertoyCode);
+    case Need::Neither: return renderWrapped(pass, code, wrapCountingLines);
+    case Need::NeitherFullFurther: return renderWrapped(pass, code, wrapShadertoyCodeFull);
     case Need::Ordinary: break;
     }
     return firstLook(code, memory, pass);

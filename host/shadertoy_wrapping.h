@@ -22,7 +22,9 @@ namespace qv {
 // most; a longer code is not kept and pays its failed compile each frame.
 class WrappingMemory {
 public:
-    enum class Need { Ordinary, Full, Neither };
+    // Neither: no wrapping compiles and the ordinary one's messages stand;
+    // NeitherFullFurther: none compiles, the full one's messages stand.
+    enum class Need { Ordinary, Full, Neither, NeitherFullFurther };
 
     Need need(const std::string &code) const;
     void remember(const std::string &code, Need need);
@@ -36,12 +38,13 @@ private:
     size_t bytes = 0;
 };
 
-// Runs one pass (one compile) of a wrapped source.
+// Runs one pass (one compile) of a wrapped source, whose compile messages
+// count the code's lines from its first.
 using ShadertoyPass = std::function<PassReport(const std::string &source)>;
 
 // One frame of `code` (the stored, unwrapped text): the report of the pass
 // whose output stands. When neither wrapping compiles and links, the
-// ordinary wrapping's.
+// report of the one that got further into the code.
 PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass);
 
 // The memory of the thread's driver engine (one per thread, as the engine).

@@ -16,7 +16,7 @@ const char *const kReservedNames[] = {
     "uv", "outColor", "getColor", "uv2xy", "xy2uv", "slider", "angle", "checkbox",
     "point", "point3d", "color", "layer", "layerResolution", "inLayer", "time", "fps",
     "width", "height", "origin", "resolution", "INPUT_LAYER_INDEX", "OUTPUT_LAYER_INDEX",
-    "platform", "host"};
+    "platform", "host", "qv_sample"};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }

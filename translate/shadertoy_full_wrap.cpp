@@ -1,7 +1,7 @@
 #include "translate/shadertoy_full_wrap.h"
 
 #include <cctype>
-#include <set>
+#include <map>
 
 namespace qv {
 
@@ -122,20 +122,43 @@ Directive directiveAt(const std::string &code, size_t line)
     return d;
 }
 
-// The names the head #defines.
-const std::set<std::string> &headNames()
+// The head's macros: each name and the text it stands for.
+const std::map<std::string, std::string> &headDefinitions()
 {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> found;
+    static const std::map<std::string, std::string> definitions = [] {
+        std::map<std::string, std::string> found;
         const std::string head = kShadertoyFullHead;
         for (size_t line = 0; line < head.size(); line = nextLine(head, line)) {
             Directive d = directiveAt(head, line);
-            if (d.name == "define")
-                found.insert(d.argument);
+            if (d.name != "define")
+                continue;
+            size_t body = skipBlanks(head, head.find(d.argument, d.hash) + d.argument.size());
+            found[d.argument] = head.substr(body, head.find('\n', body) - body);
         }
         return found;
     }();
-    return names;
+    return definitions;
+}
+
+// The #define at `d` with each use of its own name in the body replaced by
+// what the head made of that name: "#define iTime (iTime * 0.5)" slows the
+// input down, as it does where the input is a uniform.
+void expandSelfReferences(std::string &code, const Directive &d, const std::string &expansion)
+{
+    size_t at = code.find(d.argument, d.hash) + d.argument.size();
+    size_t end = code.find('\n', at);
+    end = end == std::string::npos ? code.size() : end;
+    while ((at = code.find(d.argument, at)) < end) {
+        bool whole = !isWordChar(code[at - 1]) && !(at + d.argument.size() < code.size() &&
+                                                  isWordChar(code[at + d.argument.size()]));
+        if (!whole) {
+            at += d.argument.size();
+            continue;
+        }
+        code.replace(at, d.argument.size(), expansion);
+        at += expansion.size();
+        end += expansion.size() - d.argument.size();
+    }
 }
 
 } // namespace
@@ -146,15 +169,19 @@ const std::set<std::string> &headNames()
 //   core, and after the engine's prelude the directive is refused anyway;
 // - a #define of a name the head defines gets an #undef before it: on the
 //   website the inputs are uniforms, which a macro of the shader's may hide
-//   ("#define iResolution vec3(800.0, 450.0, 1.0)").
+//   ("#define iResolution vec3(800.0, 450.0, 1.0)"), and its body may use
+//   the input it hides; a #line after the #undef keeps the lines counted.
 void adaptDirectives(std::string &code)
 {
-    for (size_t line = 0; line < code.size();) {
+    int number = 1;  /* the line's number in the code as stored */
+    for (size_t line = 0; line < code.size(); ++number) {
         Directive d = directiveAt(code, line);
+        auto head = headDefinitions().find(d.argument);
         if (d.name == "extension") {
             code.replace(d.hash, 1, "//");
-        } else if (d.name == "define" && headNames().count(d.argument)) {
-            std::string undef = "#undef " + d.argument + "\n";
+        } else if (d.name == "define" && head != headDefinitions().end()) {
+            expandSelfReferences(code, d, head->second);
+            std::string undef = "#undef " + d.argument + "\n#line " + std::to_string(number) + "\n";
             code.insert(line, undef);
             line += undef.size();
         }

@@ -17,8 +17,9 @@ extern const char kShadertoyFullTail[];
 // head, the code with its directives adapted, the tail.
 void wrapShadertoyCodeFull(std::string &code);
 
-// Makes each #extension line a // comment and puts "#undef NAME" before each
-// #define of a name the head defines, so the code's own macro wins.
+// Makes each #extension line a // comment and puts "#undef NAME" (and a
+// #line keeping the count) before each #define of a name the head defines,
+// so the code's own macro wins; uses of NAME in its body mean the input.
 void adaptDirectives(std::string &code);
 
 } // namespace qv

@@ -14,4 +14,10 @@ extern const char kShadertoyTail[];
 // Wraps a per-render copy of the code in place.
 void wrapShadertoyCode(std::string &code);
 
+// The layers (bit n: layer n) that the code samples with a level, gradients
+// or a bias (textureLod, textureGrad, texture with three arguments), which
+// need mipmaps as the website makes them; a sampler the scan cannot name
+// (a function's parameter, say) counts as every layer.
+unsigned layersSampledWithLevel(const std::string &code);
+
 } // namespace qv

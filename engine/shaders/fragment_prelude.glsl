@@ -25,26 +25,37 @@ uniform vec2 origin;
 uniform vec2 resolution;
 
 
+// The pixel's own coordinate on a texture of the frame's size reads its
+// texel exactly: the interpolated uv lands a little off the centre, and a
+// linear filter would blend the neighbours in.
+vec4 qv_sample(sampler2D s,vec2 coord)
+{
+vec4 c=texture(s,coord);
+ivec2 size=textureSize(s,0);
+if(coord==uv&&size==ivec2(width,height)) c=texelFetch(s,min(ivec2(coord*vec2(size)),size-1),0);
+return c;
+}
+
 vec4 getColor(int layerId,vec2 coord)
 {
-if(layerId==INPUT_LAYER_INDEX) return texture(inLayer,coord);
-if(layerId==OUTPUT_LAYER_INDEX) return texture(outLayer,coord);
-if(layerId==0) return texture(layer[0],coord);
-if(layerId==1) return texture(layer[1],coord);
-if(layerId==2) return texture(layer[2],coord);
-if(layerId==3) return texture(layer[3],coord);
-if(layerId==4) return texture(layer[4],coord);
-if(layerId==5) return texture(layer[5],coord);
-if(layerId==6) return texture(layer[6],coord);
-if(layerId==7) return texture(layer[7],coord);
-if(layerId==8) return texture(layer[8],coord);
-if(layerId==9) return texture(layer[9],coord);
+if(layerId==INPUT_LAYER_INDEX) return qv_sample(inLayer,coord);
+if(layerId==OUTPUT_LAYER_INDEX) return qv_sample(outLayer,coord);
+if(layerId==0) return qv_sample(layer[0],coord);
+if(layerId==1) return qv_sample(layer[1],coord);
+if(layerId==2) return qv_sample(layer[2],coord);
+if(layerId==3) return qv_sample(layer[3],coord);
+if(layerId==4) return qv_sample(layer[4],coord);
+if(layerId==5) return qv_sample(layer[5],coord);
+if(layerId==6) return qv_sample(layer[6],coord);
+if(layerId==7) return qv_sample(layer[7],coord);
+if(layerId==8) return qv_sample(layer[8],coord);
+if(layerId==9) return qv_sample(layer[9],coord);
 return vec4(0.0);
 }
 
 vec4 getColor(vec2 coord)
 {
-return texture(inLayer,coord);
+return qv_sample(inLayer,coord);
 }
 
 vec2 uv2xy(vec2 myuv){

@@ -3,8 +3,10 @@
 // values above 1, at every depth, through a full-size framebuffer and a small
 // one (many tiles). Each case's output bytes hash to the figure recorded from
 // the engine before its upload, cache and read-back paths were reworked.
-// The one deliberate change since: "extremes" at 32 bits, whose NaN now
-// reaches the host as 0. QV_GOLDEN_PRINT=1 prints the hashes instead of checking them.
+// Deliberate changes since: "extremes" at 32 bits, whose NaN now reaches
+// the host as 0; every case that samples at 16 bits (the texture keeps
+// v / 32768 exactly), and those reading getColor at uv at 32 bits (the
+// pixel's own texel, unblended). QV_GOLDEN_PRINT=1 prints the hashes instead of checking them.
 #include "common/engine_fixture.h"
 
 #include "translate/shadertoy_wrap.h"
@@ -105,18 +107,18 @@ const std::map<int, std::vector<std::pair<uint64_t, uint64_t>>> kGolden = {
           {0xe77c103271077d6eull, 0xe77c103271077d6eull},
           {0xc8d8d51f58ee27ecull, 0xc8d8d51f58ee27ecull},
           {0xd71d14819bd00ff0ull, 0xd71d14819bd00ff0ull}}},
-    {16, {{0x3304ea7871e55e02ull, 0xf251e03d8b4fca98ull},
-          {0x7c7b93bde25f37beull, 0xe08c5a2c7f6de986ull},
+    {16, {{0x72a15917aa685e7bull, 0x72a15917aa685e7bull},
+          {0x6d67ca584fb0a056ull, 0xb7fa63b0defe71caull},
           {0x263085533fe9bd20ull, 0x263085533fe9bd20ull},
-          {0x0db50cda2da05948ull, 0x16cef9f699372988ull},
-          {0x9996eba674d5fc48ull, 0x76243514855efa4bull},
-          {0x723d32d0de0de6bfull, 0xbc25a147cf7288c5ull}}},
-    {32, {{0xe52d0a45019050a9ull, 0xb93c83b75e9f4596ull},
+          {0x0087d775f00bc34cull, 0x0a6721c2eae1e76aull},
+          {0x2e986124798c8d81ull, 0xfb6f4bbd5d977d1dull},
+          {0x45382208521cb856ull, 0x45382208521cb856ull}}},
+    {32, {{0x468dac23109949baull, 0x468dac23109949baull},
           {0xf7965559f7992d8bull, 0xf1c60da642594e28ull},
           {0xbd3233c6a2d39845ull, 0x7a48085db57e463bull},
-          {0x0b52be8fdfd3e0fbull, 0x91ec5b836a3c17eeull},
-          {0x1ad0cf59065b0978ull, 0x785a46aa8a8fe89aull},
-          {0x6b5cd6df052c2453ull, 0x12470fa6254e37bcull}}},
+          {0x81df7ff5f9703c72ull, 0x83517b3b6ad452a6ull},
+          {0x18173f68213ac42dull, 0xc965bc30647a0ff4ull},
+          {0x9a950a041f1a29dbull, 0x5234d2acd1f9c1c8ull}}},
 };
 
 TEST_P(GoldenTest, OutputBytesMatchTheRecordedHashes)

@@ -16,15 +16,15 @@ using qv::PassResult;
 const std::string kCompileError = "ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\nline 3\n";
 const std::string kLinkError = "ERROR::SHADER::PROGRAM::LINKING_FAILED\nno main\n";
 
-std::string ordinary(std::string code)
+// The sources a pass is given: each wrapping, lines counted from the code's first.
+std::string ordinary(const std::string &code)
 {
-    qv::wrapShadertoyCode(code);
-    return code;
+    return qv::kShadertoyHead + ("\n#line 1\n" + code) + qv::kShadertoyTail;
 }
 
 std::string full(std::string code)
 {
-    qv::wrapShadertoyCodeFull(code);
+    qv::wrapShadertoyCodeFull(code);  /* its head ends in a #line of its own */
     return code;
 }
 

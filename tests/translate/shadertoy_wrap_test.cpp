@@ -42,3 +42,28 @@ TEST(ShadertoyWrap, WrappingTwiceNestsTheBlocks)
 }
 
 } // namespace
+
+namespace {
+
+struct LevelCase {
+    const char *code;
+    unsigned layers;
+};
+
+const LevelCase kLevelCases[] = {
+    {"fragColor = textureLod(layer[0], uv, 5.0);", 1u << 0},
+    {"c = texture(layer[3], uv, 2.0) + texture(layer[4], uv);", 1u << 3},
+    {"c = texture(layer[2], f(uv, 1.0)) + textureGrad( iChannel7 , uv, dx, dy);", 1u << 7},
+    {"c = texture2DLodEXT(layer[1], vec2(a, b), lod);", 1u << 1},
+    {"vec4 blur(sampler2D s) { return textureLod(s, uv, 4.0); }", (1u << 10) - 1},
+    {"c = texture(layer[5], uv); float mytextureLod(float a) { return a; } x = mytextureLod(1.0);", 0},
+    {"c = texture(layer[0], vec2(uv.x, uv.y));", 0},
+};
+
+TEST(ShadertoyLevels, NamesTheLayersSampledWithALevelOrBias)
+{
+    for (const LevelCase &c : kLevelCases)
+        EXPECT_EQ(qv::layersSampledWithLevel(c.code), c.layers) << c.code;
+}
+
+} // namespace

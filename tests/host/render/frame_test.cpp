@@ -156,14 +156,11 @@ TEST_F(FrameTest, DefaultCodePassesTheInputThroughWithPaddingAndOrigins)
         qvh::FrameResult r = render(comp);
         ASSERT_EQ(r.err(), PF_Err_NONE);
         ASSERT_EQ(r.output->width(), 300);
-        /* 16-bit layers go through RGBA16 textures, whose 65535 steps can
-           lose one of the host's 32768 on the way back */
-        double tolerance = depth == 16 ? 1.0 : 0.0;
         long bad = 0;
         for (A_long y = 0; y < 200; ++y)
             for (A_long x = 0; x < 300; ++x)
                 for (int c = 0; c < 4; ++c)
-                    bad += std::fabs(channel(*r.output, x, y, c) - channel(*comp.input, x, y, c)) > tolerance;
+                    bad += channel(*r.output, x, y, c) != channel(*comp.input, x, y, c);
         EXPECT_EQ(bad, 0) << depth;
     }
 }

@@ -45,6 +45,7 @@ TEST_F(EngineTest, CorpusCompilesWithBothWrappings)
         EXPECT_EQ(qv::renderShadertoy(code, memory, enginePass(frame)).log, "");
         qv::WrappingMemory::Need need = memory.need(code);
         EXPECT_NE(need, qv::WrappingMemory::Need::Neither);
+        EXPECT_NE(need, qv::WrappingMemory::Need::NeitherFullFurther);
         (need == qv::WrappingMemory::Need::Full ? full : ordinary) += 1;
     }
     std::cout << ordinary << " shaders compile with the ordinary wrapping, " << full << " need the full one\n";

@@ -114,6 +114,10 @@ const InputCase kInputs[] = {
      "fragColor = vec4(fwidth(fragCoord.x), 0.5, 0.25, 1.0);", Need::Full, false, {1, 0.5, 0.25, 1}},
     {"an input hidden by a macro", "#define iResolution vec3(8.0, 6.0, 1.0)\nfragColor = vec4(iResolution, 1.0);",
      Need::Full, false, {8, 6, 1, 1}},
+    {"an input slowed by a macro of its own name", "#define iTime (iTime * 0.5)\nfragColor = vec4(iTime, 0.0, 0.0, 1.0);",
+     Need::Full, false, {1.25, 0, 0, 1}},
+    {"an input scaled by a macro of its own name", "#define iResolution (2.0 * iResolution)\n"
+     "fragColor = vec4(iResolution, 1.0);", Need::Full, false, {8, 4, 2, 1}},
     {"names GLSL ES 3.00 leaves free", "float shared = 0.5, buffer = 0.25; vec2 packed = vec2(2.0);\n"
      "fragColor = vec4(shared, buffer, packed.x, 1.0);", Need::Full, false, {0.5, 0.25, 2, 1}},
     {"hardware performance", "#if HW_PERFORMANCE == 1\nfragColor = vec4(1.0);\n#else\nfragColor = vec4(0.0);\n#endif\n"
@@ -196,6 +200,32 @@ TEST_F(ShadertoyInputs, FrameCountsWholeFrames)
     }
 }
 
+// A layer sampled with a level is mipmapped, as the driver asks for it: a
+// one-pixel checkerboard (clipped to the 4 x 2 frame) blurs to grey at level
+// 5 and stays sharp at level 0.
+TEST_F(ShadertoyInputs, ALayerSampledWithALevelIsMipmapped)
+{
+    HostBuffer checks(64, 64, 32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c)
+                checks.set(x, y, c, c == 0 || (x + y) % 2 ? 1.0 : 0.0);
+    for (double level : {5.0, 0.0}) {
+        ShadertoyFrame frame;
+        frame.ctx.layerWorlds[0] = checks.world();
+        std::string code = body("fragColor = textureLod(iChannel0, vec2(0.625, 0.75), " + std::to_string(level) + ");");
+        qv::ShadertoyTranslator(code);
+        frame.ctx.mipmappedLayers = static_cast<uint16_t>(qv::layersSampledWithLevel(code));
+        EXPECT_EQ(frame.ctx.mipmappedLayers, 1u);
+        EXPECT_EQ(run(frame, code), std::nullopt);
+        double red = frame.pixel()[0];
+        if (level > 0)
+            EXPECT_NEAR(red, 0.5, 0.01);
+        else
+            EXPECT_TRUE(red == 0.0 || red == 1.0) << red;
+    }
+}
+
 TEST_F(ShadertoyInputs, DateFollowsTheFrameTimeAcrossDays)
 {
     ShadertoyFrame frame;
@@ -221,7 +251,7 @@ TEST_F(ShadertoyInputs, CodeThatCompilesTodayRendersTheSameBytesWithOneCompile)
         ShadertoyFrame frame;
         EXPECT_EQ(run(frame, kOrdinaryCode), std::nullopt);
         EXPECT_EQ(frame.output.bytes(), direct.output.bytes());
-        EXPECT_EQ(qv::EngineProbe(engine())->fragmentSource, qv::makeFragmentSource(wrapped, 330));
+        EXPECT_NE(qv::EngineProbe(engine())->fragmentSource.find("#line 1\n" + std::string(kOrdinaryCode)), std::string::npos);
     }
     EXPECT_EQ(passes, 3u);
     EXPECT_EQ(memory.size(), 0u);
@@ -242,9 +272,10 @@ TEST_F(ShadertoyInputs, WhenBothFailTheOrdinaryMessagesAreReportedAndOneCompileF
 {
     std::string code = body("fragColor = vec4(iResolution.z) + undeclared;");
     ShadertoyFrame direct;
-    std::string wrapped = code;
-    qv::ShadertoyTranslator(wrapped);
-    qv::wrapShadertoyCode(wrapped);
+    std::string translated = code;
+    qv::ShadertoyTranslator(translated);
+    /* lines counted from the code's first, as every wrapped pass counts them */
+    std::string wrapped = qv::kShadertoyHead + ("\n#line 1\n" + translated) + qv::kShadertoyTail;
     std::string ordinaryLog = render(direct, wrapped);
     ASSERT_EQ(ordinaryLog.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u);
     for (int i = 0; i < 3; ++i) {
@@ -254,6 +285,25 @@ TEST_F(ShadertoyInputs, WhenBothFailTheOrdinaryMessagesAreReportedAndOneCompileF
     }
     EXPECT_EQ(passes, 4u);
     EXPECT_FALSE(engine().hasError());
+}
+
+// The ordinary wrapping stops at the first input it lacks; the full one
+// reaches the real mistake, and its messages alone are reported, at one
+// compile a frame after the first.
+TEST_F(ShadertoyInputs, WhenBothFailTheMessagesOfTheFurtherWrappingAreReported)
+{
+    std::string code = body("vec3 R = iResolution;\nfloat d = iDate.w;\nfragColor = vec4(R, undeclaredName);");
+    ShadertoyFrame direct;
+    std::string wrapped = code;
+    qv::ShadertoyTranslator(wrapped);
+    qv::wrapShadertoyCodeFull(wrapped);
+    std::string fullLog = render(direct, wrapped);
+    ASSERT_NE(fullLog.find("undeclaredName"), std::string::npos) << fullLog;
+    for (int i = 0; i < 2; ++i) {
+        ShadertoyFrame frame;
+        EXPECT_EQ(run(frame, code), fullLog);
+    }
+    EXPECT_EQ(passes, 3u);
 }
 
 // A failure that is not a compile error (here the staging buffer) is the
