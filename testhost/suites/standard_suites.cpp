@@ -12,6 +12,7 @@ void registerCompSuite(SuiteRegistry &registry);
 void registerParamUtilsSuite(SuiteRegistry &registry);
 void registerEffectSuite(SuiteRegistry &registry);
 void registerStreamSuite(SuiteRegistry &registry);
+void registerDynamicStreamSuite(SuiteRegistry &registry);
 
 void registerStandardSuites(SuiteRegistry &registry)
 {
@@ -24,6 +25,7 @@ void registerStandardSuites(SuiteRegistry &registry)
     registerParamUtilsSuite(registry);
     registerEffectSuite(registry);
     registerStreamSuite(registry);
+    registerDynamicStreamSuite(registry);
 }
 
 } // namespace qvh
