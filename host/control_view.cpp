@@ -146,6 +146,8 @@ PF_Err ControlViewOfParams(const CommandArgs &a, ControlView *view)
 PF_Err ControlViewOfCheckout(const CommandArgs &a, ControlView *view)
 {
     PF_InData *in = a.in_data;
+    if (!in->inter.checkout_param || !in->inter.checkin_param)
+        return PF_Err_BAD_CALLBACK_PARAM;  /* a host that offers no checkout here */
     PF_ParamDef code, language;
     std::memset(&code, 0, sizeof code);
     std::memset(&language, 0, sizeof language);
