@@ -151,15 +151,18 @@ PF_Err ControlViewOfCheckout(const CommandArgs &a, ControlView *view)
     PF_ParamDef code, language;
     std::memset(&code, 0, sizeof code);
     std::memset(&language, 0, sizeof language);
+    /* each checkout is checked in on every way out, refused or not, as the host asks */
     PF_Err err = PF_CHECKOUT_PARAM(in, kCodeParam, in->current_time, in->time_step, in->time_scale, &code);
+    ReleaseOnExit checkinCode([in, &code] { return PF_CHECKIN_PARAM(in, &code); });
     PF_Err err2 = PF_CHECKOUT_PARAM(in, kLanguageParam, in->current_time, in->time_step, in->time_scale, &language);
+    ReleaseOnExit checkinLanguage([in, &language] { return PF_CHECKIN_PARAM(in, &language); });
     PF_ParamDef *params[kParamCount] = {};
     params[kCodeParam] = &code;
     params[kLanguageParam] = &language;
     if (!err && !err2)
         err = ControlViewOfParams(CommandArgs{a.suites, in, a.out_data, params, a.output, a.extra}, view);
-    PF_Err in1 = PF_CHECKIN_PARAM(in, &code);  /* checked in even when refused, as the host asks */
-    PF_Err in2 = PF_CHECKIN_PARAM(in, &language);
+    PF_Err in2 = checkinLanguage.now();
+    PF_Err in1 = checkinCode.now();
     return err ? err : err2 ? err2 : in1 ? in1 : in2;
 }
 
