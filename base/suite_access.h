@@ -51,6 +51,7 @@ inline const AEGP_LayerSuite8 *layerSuite(SuiteAccess &s) { return s.get<AEGP_La
 inline const AEGP_CompSuite11 *compSuite(SuiteAccess &s) { return s.get<AEGP_CompSuite11>(kAEGPCompSuite, kAEGPCompSuiteVersion11); }
 inline const AEGP_EffectSuite3 *effectSuite(SuiteAccess &s) { return s.get<AEGP_EffectSuite3>(kAEGPEffectSuite, kAEGPEffectSuiteVersion3); }
 inline const AEGP_StreamSuite4 *streamSuite(SuiteAccess &s) { return s.get<AEGP_StreamSuite4>(kAEGPStreamSuite, kAEGPStreamSuiteVersion4); }
+inline const AEGP_DynamicStreamSuite4 *dynamicStreamSuite(SuiteAccess &s) { return s.get<AEGP_DynamicStreamSuite4>(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion4); }
 inline const PF_ANSICallbacksSuite1 *ansiSuite(SuiteAccess &s) { return s.get<PF_ANSICallbacksSuite1>(kPFANSISuite, kPFANSISuiteVersion1); }
 inline const PF_HandleSuite1 *handleSuite(SuiteAccess &s) { return s.get<PF_HandleSuite1>(kPFHandleSuite, kPFHandleSuiteVersion1); }
 inline const PF_ParamUtilsSuite3 *paramUtilsSuite(SuiteAccess &s) { return s.get<PF_ParamUtilsSuite3>(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3); }

@@ -1,6 +1,7 @@
 -- A GLSL pass fed back through the output: the first pass draws stripes, Lua
 -- paints a diagonal over them, and the second pass (useOutput = true) reads
 -- both back through OUTPUT_LAYER_INDEX and bends them into a swirl.
+-- @param slider[0] "Swirl"
 qv.glsl([[
 void main() {
     float s = step(0.5, fract(uv.x * 12.0 + time * 0.5));

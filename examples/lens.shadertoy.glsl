@@ -1,5 +1,6 @@
 // A magnifying lens over layer 0 (pass --layer 0=FILE), sized by the
 // layer's resolution as a vec3 and drawn with the WebGL 1 texture2D.
+// @param layer[0] "Picture"
 void mainImage( out vec4 fragColor, in vec2 fragCoord )
 {
     vec3 res = iChannelResolution[0];

@@ -1,6 +1,8 @@
-// Planets orbiting a star. The camera turns by itself; tick "Checkbox 9"
-// (the mouse button) and move point 0 to steer it by hand, as a mouse drag
+// Planets orbiting a star. The camera turns by itself; tick "Steer by hand"
+// (checkbox 9, the mouse button) and move "Steer" (point 0), as a mouse drag
 // would on the website.
+// @param point[0] "Steer"
+// @param checkbox[9] "Steer by hand"
 mat2 rot(float a) { float c = cos(a), s = sin(a); return mat2(c, s, -s, c); }
 
 float sphere(vec3 ro, vec3 rd, vec3 c, float r)

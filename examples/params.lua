@@ -2,6 +2,9 @@
 -- colour 0, over the input. Only the disc's square is visited.
 --   qvhost render --language lua --code examples/params.lua \
 --       --point 0=320,180 --slider 0=90 --color 0=0.2,0.6,1 --out disc.png
+-- @param point[0] "Centre"
+-- @param slider[0] "Radius"
+-- @param color[0] "Colour"
 qv.in2out()
 local cx, cy = qv.ch("point", 0)
 local radius = qv.ch("slider", 0)

@@ -1,4 +1,5 @@
 -- Concentric rings from a GLSL pass, with the frame's size in the debug log.
+-- @param color[0] "Ring colour"
 qv.glsl([[
 void main() {
     float r = length(uv2xy(uv) - resolution * 0.5) / resolution.y;

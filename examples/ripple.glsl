@@ -1,5 +1,7 @@
 // The input layer seen through ripples spreading from point 0 (in pixels).
 // Slider 0 sets their strength (0 keeps a gentle default).
+// @param point[0] "Centre"
+// @param slider[0] "Strength"
 void main()
 {
     vec2 centre = xy2uv(point[0]);

@@ -10,7 +10,6 @@
 #include "host/sequence_data.h"
 #include "storage/arbitrary_callback.h"
 #include "ui/about.h"
-#include "ui/user_changed_param.h"
 #include "ui/script_access.h"
 #include "support/portability.h"
 
@@ -34,11 +33,11 @@ constexpr Route kRoutes[] = {
     {PF_Cmd_GLOBAL_SETDOWN, GlobalSetdown},
     {PF_Cmd_PARAMS_SETUP, OnParamsSetup},
     {PF_Cmd_SEQUENCE_SETUP, OnSequenceSetup},  /* 4 when no handle could be made */
-    {PF_Cmd_SEQUENCE_RESETUP, OnSequenceResetup},
+    {PF_Cmd_SEQUENCE_RESETUP, OnSequenceResetupControls},
     {PF_Cmd_SEQUENCE_FLATTEN, OnSequenceFlatten},
     {PF_Cmd_SEQUENCE_SETDOWN, OnSequenceSetdown},
     {PF_Cmd_DO_DIALOG, ShowOptionsMessage},
-    {PF_Cmd_USER_CHANGED_PARAM, OnUserChangedParam},
+    {PF_Cmd_USER_CHANGED_PARAM, OnUserChangedControls},
     {PF_Cmd_UPDATE_PARAMS_UI, OnUpdateParamsUI},
     {PF_Cmd_ARBITRARY_CALLBACK, OnArbitraryCallback},
     {PF_Cmd_SMART_PRE_RENDER, OnSmartPreRender},

@@ -58,12 +58,7 @@ private:
     PF_Err err_ = PF_Err_NONE;
 };
 
-std::string memberName(int entry, int i)
-{
-    char name[kUIStringSlot + 16];
-    std::snprintf(name, sizeof name, "%s%d", GetUIString(entry), i);
-    return name;
-}
+std::string memberName(int entry, int i) { return BankMemberName(entry, i); }
 
 void addButton(Declarer &d, int name, int label)
 {
@@ -221,6 +216,13 @@ void addParameterBanks(Declarer &d)
 }
 
 } // namespace
+
+std::string BankMemberName(int entry, int i)
+{
+    char name[kUIStringSlot + 16];
+    std::snprintf(name, sizeof name, "%s%d", GetUIString(entry), i);
+    return name;
+}
 
 PF_Err OnParamsSetup(const CommandArgs &a)
 {

@@ -1,18 +1,29 @@
-// PF_Cmd_UPDATE_PARAMS_UI: each "Layer" is enabled only while its "Load
-// layer" checkbox is on. The host's records are read, never written: the
-// flags go back through "PF Param Utils Suite".
+// The effect controls as the user sees them: each "Layer" enabled only while
+// its "Load layer" checkbox is on, and the bank named and shown as the code's
+// "@param" lines ask (host/control_view.h). The host's records are read,
+// never written: names and flags go back through "PF Param Utils Suite",
+// hidden flags through the parameters' streams.
 #include "host/params_ui.h"
 
+#include "base/global_data.h"
+#include "base/handle_lock.h"
 #include "base/param_indices.h"
 #include "base/render_context.h"
 #include "base/suite_access.h"
+#include "bridge/debug_log.h"
+#include "bridge/script_bridge.h"
+#include "host/control_view.h"
+#include "host/sequence_data.h"
+#include "storage/expression_data.h"
+#include "ui/user_changed_param.h"
 
 namespace qv {
+namespace {
 
-PF_Err OnUpdateParamsUI(const CommandArgs &a)
+// The layers' UI flags (and names, with a view); every copy is edited, the
+// host hears until one update fails.
+PF_Err updateLayers(const CommandArgs &a, const ControlView *view)
 {
-    if (!a.params)
-        return PF_Err_BAD_CALLBACK_PARAM;
     PF_Err err = PF_Err_NONE;
     for (int i = 0; i < kBankSize; ++i) {
         PF_ParamDef layer = *a.params[kFirstLayerParam + i];  /* a scratch copy */
@@ -20,9 +31,93 @@ PF_Err OnUpdateParamsUI(const CommandArgs &a)
             layer.ui_flags &= ~PF_PUI_DISABLED;
         else
             layer.ui_flags |= PF_PUI_DISABLED;
-        if (!err)  /* every copy is edited; the host hears until one update fails */
+        if (view)
+            NameParamCopy(layer, *view, kFirstLayerParam + i);
+        if (!err)
             err = paramUtilsSuite(a.suites)->PF_UpdateParamUI(a.in_data->effect_ref, kFirstLayerParam + i, &layer);
     }
+    return err;
+}
+
+// The hidden flags. They are cosmetic: a refusal, or a host without the
+// stream suites, leaves the bank shown and never fails the command.
+void hideControls(const CommandArgs &a, const ControlView &view)
+{
+    try {
+        ApplyControlVisibility(a, view);
+    } catch (PF_Err) {  /* a host without the stream suites shows the whole bank */
+    }
+}
+
+// The whole update; `view` is null when the code could not be read, and
+// then only the layers' flags change.
+PF_Err refreshControls(const CommandArgs &a, const ControlView *view)
+{
+    PF_Err err = updateLayers(a, view);
+    if (view && !err)
+        err = ApplyControlNames(a, *view);
+    if (view && !err)
+        hideControls(a, *view);
+    return err;
+}
+
+// The lines that did not parse go to the debug log when it is on and open.
+void logProblems(const CommandArgs &a, const ControlView &view)
+{
+    HandleLock lock(a.in_data, a.in_data->global_data);
+    const GlobalData *global = lock.as<GlobalData>();
+    if (!global || !global->debugWindowOpened || !a.params[kDebugParam]->u.bd.value)
+        return;
+    for (const std::string &line : view.problems)
+        RunScript(a.suites, DebugLogAddScript(line));  /* the log is advice: a refusal changes nothing */
+}
+
+bool changesCode(const CommandArgs &a)
+{
+    auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
+    return changed && (changed->param_index == kEditButtonParam || changed->param_index == kLanguageParam);
+}
+
+std::string codeText(const CommandArgs &a)
+{
+    std::string code;
+    ReadExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code);
+    return code;
+}
+
+} // namespace
+
+PF_Err OnUpdateParamsUI(const CommandArgs &a)
+{
+    if (!a.params)
+        return PF_Err_BAD_CALLBACK_PARAM;
+    ControlView view;
+    bool haveView = ControlViewOfParams(a, &view) == PF_Err_NONE;
+    return refreshControls(a, haveView ? &view : nullptr);
+}
+
+PF_Err OnUserChangedControls(const CommandArgs &a)
+{
+    bool codeMayChange = a.params && changesCode(a);
+    std::string before = codeMayChange ? codeText(a) : std::string();
+    PF_Err err = OnUserChangedParam(a);
+    if (err || !codeMayChange)
+        return err;
+    ControlView view;
+    if (ControlViewOfParams(a, &view) != PF_Err_NONE)
+        return PF_Err_NONE;  /* the controls stay as they were */
+    auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
+    if (changed->param_index == kLanguageParam || codeText(a) != before)  /* once per new text or dialect */
+        logProblems(a, view);
+    return refreshControls(a, &view);
+}
+
+PF_Err OnSequenceResetupControls(const CommandArgs &a)
+{
+    PF_Err err = OnSequenceResetup(a);
+    ControlView view;
+    if (!err && ControlViewOfCheckout(a, &view) == PF_Err_NONE)
+        hideControls(a, view);
     return err;
 }
 

@@ -797,6 +797,25 @@ typedef struct {
                                  AEGP_StreamValue2 *valueP);
 } AEGP_StreamSuite4;
 
+/* Not in the host fact sheet; names, values and slots as the SDK documents them. */
+#define kAEGPDynamicStreamSuite "AEGP Dynamic Stream Suite"
+#define kAEGPDynamicStreamSuiteVersion4 4
+typedef A_long AEGP_DynStreamFlags;
+enum {
+    AEGP_DynStreamFlag_ACTIVE_EYEBALL = 1L << 0,
+    AEGP_DynStreamFlag_HIDDEN = 1L << 1,
+    AEGP_DynStreamFlag_DISABLED = 1L << 2,
+    AEGP_DynStreamFlag_ELIDED = 1L << 3,
+    AEGP_DynStreamFlag_SHOWN_WHEN_EMPTY = 1L << 4,
+    AEGP_DynStreamFlag_SKIP_REVEAL_WHEN_UNHIDDEN = 1L << 16
+};
+typedef struct {
+    void *before_flags[5]; /* AEGP_GetNewStreamRefForLayer .. AEGP_GetNumStreamsInGroup */
+    A_Err (*AEGP_GetDynamicStreamFlags)(AEGP_StreamRefH streamH, AEGP_DynStreamFlags *stream_flagsP);
+    A_Err (*AEGP_SetDynamicStreamFlag)(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean undoableB,
+                                       A_Boolean setB);
+} AEGP_DynamicStreamSuite4;
+
 #define kPFANSISuite "PF ANSI Suite"
 #define kPFANSISuiteVersion1 1
 typedef struct {
@@ -886,5 +905,6 @@ static_assert(offsetof(AEGP_StreamSuite4, AEGP_SetStreamValue) == 15 * 8, "SetSt
 static_assert(sizeof(AEGP_StreamValue2) == 40, "AEGP_StreamValue2");
 static_assert(offsetof(PFAppSuite6, PF_IsRenderEngine) == 6 * 8, "PF_IsRenderEngine");
 static_assert(sizeof(PFAppSuite6) == 14 * 8, "PFAppSuite6");
+static_assert(offsetof(AEGP_DynamicStreamSuite4, AEGP_SetDynamicStreamFlag) == 6 * 8, "SetDynamicStreamFlag");
 
 #endif // QV_USE_REAL_AE_SDK

@@ -80,7 +80,7 @@ HostCommandError::HostCommandError(const std::string &what, PF_Cmd c, const Comm
 // ---- life ----
 
 Instance::Instance(DeclaredParams &params)
-    : params_(params), layers_(params.count(), 0)
+    : params_(params), layers_(params.count(), 0), hidden_(params.count(), false)
 {
     for (PF_ParamIndex i = 0; i < params.count(); ++i) {
         values_.push_back(params.def(i));
@@ -108,8 +108,10 @@ std::unique_ptr<Instance> Instance::duplicate()
         for (PF_ParamIndex i = 0; i < count(); ++i) {
             CopyValue(copy->values_[i], values_[i]);
             copy->values_[i].ui_flags = values_[i].ui_flags;
+            std::memcpy(copy->values_[i].name, values_[i].name, sizeof values_[i].name);
         }
         copy->layers_ = layers_;
+        copy->hidden_ = hidden_;
     }
     copy->makeArbitraryValues([this](ArbitraryCalls &calls, PF_ParamIndex i, PF_ArbitraryH *out) {
         return calls.copy(arbitraryHandle(i), out);
@@ -227,6 +229,18 @@ void Instance::setUIFlags(PF_ParamIndex index, PF_ParamUIFlags flags)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     values_.at(index).ui_flags = flags;
+}
+
+bool Instance::hidden(PF_ParamIndex index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hidden_.at(index);
+}
+
+void Instance::setHidden(PF_ParamIndex index, bool hidden)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hidden_.at(index) = hidden;
 }
 
 // The record of `index`, which must be of `type`; the caller holds mutex_.
@@ -578,6 +592,8 @@ PF_Err Instance::updateParamUI(PF_ParamIndex index, const PF_ParamDef *def)
     if (!def || def->param_type != current.param_type)
         return PF_Err_BAD_CALLBACK_PARAM;
     current.ui_flags = (current.ui_flags & ~kUpdatableUIFlags) | (def->ui_flags & kUpdatableUIFlags);
+    std::memcpy(current.name, def->name, sizeof current.name);
+    current.name[sizeof current.name - 1] = '\0';  /* the field holds 31 bytes, whatever the plug-in sent */
     return PF_Err_NONE;
 }
 

@@ -1,6 +1,8 @@
 // One effect instance, as the host holds it: a value for every declared
-// parameter, the PF_PUI flags of each, the sequence data, and the commands
-// that carry them to the plug-in.
+// parameter, the PF_PUI flags, name (PF_UpdateParamUI may change it) and
+// hidden flag (a dynamic stream flag) of each, the sequence data, and the
+// commands that carry them to the plug-in. Names and hidden flags are not
+// saved in projects.
 //
 // Typical use (see tests/common/host_fixture.h, InstanceTest):
 //
@@ -97,6 +99,10 @@ public:
     // Sets the UI flags as an earlier update (of this effect or another tool)
     // left them; no command is sent.
     void setUIFlags(PF_ParamIndex index, PF_ParamUIFlags flags);
+    // AEGP_DynStreamFlag_HIDDEN of the parameter's stream: hidden from the
+    // effect controls, its value and name kept.
+    bool hidden(PF_ParamIndex index) const;
+    void setHidden(PF_ParamIndex index, bool hidden);
 
     void setFloat(PF_ParamIndex index, double value);              // float slider
     void setSlider(PF_ParamIndex index, A_long value);             // integer slider
@@ -197,6 +203,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<PF_ParamDef> values_;
     std::vector<A_long> layers_;
+    std::vector<bool> hidden_;
     PF_Handle sequence_ = nullptr;
     bool flattened_ = false;
     std::atomic<int> checkouts_{0};

@@ -159,6 +159,7 @@ void Instance::swapState(Instance &other)
     std::scoped_lock lock(mutex_, other.mutex_);
     values_.swap(other.values_);
     layers_.swap(other.layers_);
+    hidden_.swap(other.hidden_);
     std::swap(sequence_, other.sequence_);
     std::swap(flattened_, other.flattened_);
 }

@@ -1,8 +1,10 @@
-// qvhost params: the parameter list as the host sees it after parameter setup.
+// qvhost params: the parameter list as the host sees it after parameter setup,
+// or a saved project's effect controls as the user sees them.
 #include "testhost/effect/arbitrary_calls.h"
 #include "testhost/qvhost/cli.h"
 #include "testhost/qvhost/cli_errors.h"
 #include "testhost/qvhost/cli_support.h"
+#include "testhost/host/param_values.h"
 #include "testhost/os/terminal_text.h"
 
 #include <cstdio>
@@ -49,14 +51,61 @@ int runParams(const std::string &path)
     return session->params().count() == session->params().numParams() ? kExitDone : kExitFailed;
 }
 
+struct ParamsOptions {
+    std::string plugin = defaultPluginPath();
+    std::string project;
+    bool all = false;
+};
+
+// Rows the effect controls never show: the input layer, group ends, a
+// parameter without UI (the code).
+bool outsideControls(const PF_ParamDef &def, PF_ParamIndex index)
+{
+    return index == 0 || def.param_type == PF_Param_GROUP_END || (def.ui_flags & (PF_PUI_INVISIBLE | PF_PUI_NO_ECW_UI));
+}
+
+// One control row, indented by its group depth.
+void printControl(const PF_ParamDef &def, PF_ParamIndex index, int depth, const char *mark)
+{
+    std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    std::printf("%5d  %-14s %-8s %s%s\n", index, ParamTypeName(def.param_type).c_str(), mark, indent.c_str(),
+                TerminalText(def.name).c_str());
+}
+
+// The controls after the update the host sends before it shows them.
+int runControls(const ParamsOptions &o)
+{
+    std::unique_ptr<CliSession> session = CliSession::open(o.plugin);
+    std::unique_ptr<Instance> instance = session->loadProject(o.project);
+    CommandResult r = instance->updateParamsUI();
+    if (r.err)
+        throw RunError("PF_Cmd_UPDATE_PARAMS_UI failed with error " + std::to_string(r.err));
+    int depth = 0, shown = 0;
+    for (PF_ParamIndex i = 0; i < instance->count(); ++i) {
+        PF_ParamDef def = instance->param(i);
+        depth -= def.param_type == PF_Param_GROUP_END ? 1 : 0;
+        bool hidden = instance->hidden(i), outside = outsideControls(def, i);
+        shown += hidden || outside ? 0 : 1;
+        if (o.all)
+            printControl(def, i, depth, hidden ? "hidden" : outside ? "no UI" : "");
+        else if (!hidden && !outside)
+            printControl(def, i, depth, "");
+        depth += def.param_type == PF_Param_GROUP_START ? 1 : 0;
+    }
+    std::printf("%d controls shown\n", shown);
+    return kExitDone;
+}
+
 } // namespace
 
 void addParamsCommand(CLI::App &app, int &status)
 {
-    auto path = std::make_shared<std::string>(defaultPluginPath());
+    auto o = std::make_shared<ParamsOptions>();
     CLI::App *cmd = app.add_subcommand("params", "List the parameters the plug-in declares");
-    cmd->add_option("plugin", *path, "Path of the plug-in library");
-    cmd->callback([path, &status] { status = runParams(*path); });
+    cmd->add_option("plugin", o->plugin, "Path of the plug-in library");
+    CLI::Option *project = cmd->add_option("--project", o->project, "Show this project's effect controls");
+    cmd->add_flag("--all", o->all, "With --project: every row, hidden ones marked")->needs(project);
+    cmd->callback([o, &status] { status = o->project.empty() ? runParams(o->plugin) : runControls(*o); });
 }
 
 } // namespace qvh

@@ -13,6 +13,7 @@ void registerParamUtilsSuite(SuiteRegistry &registry);
 void registerEffectSuite(SuiteRegistry &registry);
 void registerStreamSuite(SuiteRegistry &registry);
 void registerAppSuite(SuiteRegistry &registry);
+void registerDynamicStreamSuite(SuiteRegistry &registry);
 
 void registerStandardSuites(SuiteRegistry &registry)
 {
@@ -26,6 +27,7 @@ void registerStandardSuites(SuiteRegistry &registry)
     registerEffectSuite(registry);
     registerStreamSuite(registry);
     registerAppSuite(registry);
+    registerDynamicStreamSuite(registry);
 }
 
 } // namespace qvh

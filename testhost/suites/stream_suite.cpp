@@ -88,6 +88,13 @@ bool holdsStream(const Instance &instance, PF_ParamIndex index)
            instance.param(index).param_type != PF_Param_ARBITRARY_DATA;
 }
 
+// Every parameter but the input layer and the group ends is a stream; groups,
+// buttons and the code have no value to read through it.
+bool isStream(const Instance &instance, PF_ParamIndex index)
+{
+    return index > 0 && index < instance.count() && instance.param(index).param_type != PF_Param_GROUP_END;
+}
+
 A_Err getNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect, PF_ParamIndex index, AEGP_StreamRefH *out)
 {
     if (!out)
@@ -96,7 +103,7 @@ A_Err getNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect, PF_ParamI
     if (int err = host().faults.check("AEGP_GetNewEffectStreamByIndex"))
         return err;
     Instance *instance = aegpRefs().effect(effect);
-    if (!instance || !holdsStream(*instance, index))
+    if (!instance || !isStream(*instance, index))
         return A_Err_PARAMETER;
     *out = aegpRefs().newStream(instance, index);
     return A_Err_NONE;
@@ -115,7 +122,7 @@ A_Err getNewStreamValue(AEGP_PluginID, AEGP_StreamRefH ref, AEGP_LTimeMode, cons
                         AEGP_StreamValue2 *value)
 {
     AegpRefs::Stream stream;
-    if (!value || !time || !aegpRefs().stream(ref, stream))
+    if (!value || !time || !aegpRefs().stream(ref, stream) || !holdsStream(*stream.instance, stream.index))
         return A_Err_PARAMETER;
     if (int err = host().faults.check("AEGP_GetNewStreamValue"))
         return err;
@@ -134,7 +141,7 @@ A_Err disposeStreamValue(AEGP_StreamValue2 *value)
 A_Err setStreamValueOf(AEGP_PluginID, AEGP_StreamRefH ref, AEGP_StreamValue2 *value)
 {
     AegpRefs::Stream stream;
-    if (!value || !aegpRefs().stream(ref, stream))
+    if (!value || !aegpRefs().stream(ref, stream) || !holdsStream(*stream.instance, stream.index))
         return A_Err_PARAMETER;
     if (int err = host().faults.check("AEGP_SetStreamValue " + std::to_string(stream.index)))
         return err;

@@ -362,6 +362,22 @@ TEST_F(CliCases, ProjectFilesAreCheckedAndNamedOnce)
     EXPECT_EQ(err.find("badlayer.json"), err.rfind("badlayer.json")) << err;
 }
 
+// The controls a saved project shows: the example's labels, none of the
+// bank it leaves unnamed and unused; --all lists those rows as hidden.
+TEST_F(CliCases, ParamsOfAProjectShowTheControlsTheCodeNames)
+{
+    const Case cases[] = {
+        {"project new @/ripple.json --code " QV_SOURCE_DIR "/examples/ripple.glsl", 0, "", {"@/ripple.json"}},
+        {"params --project @/ripple.json", 0, "", {}, {}, "\n   15  float slider                Strength\n"},
+        {"params --project @/ripple.json", 0, "", {}, {}, "\n   41  point                       Centre\n"},
+        {"params --project @/ripple.json", 0, "", {}, {}, "\n16 controls shown\n"},  /* 8 always, 8 of the bank */
+        {"params --project @/ripple.json --all", 0, "", {}, {}, "\n   16  float slider   hidden       Slider 1\n"},
+        {"params --all", 2, "--all requires --project"},
+    };
+    for (const Case &c : cases)
+        check(c);
+}
+
 TEST_F(CliCases, FramePatternsFormatsAndStandardOutput)
 {
     const Case cases[] = {

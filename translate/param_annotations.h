@@ -1,0 +1,73 @@
+// Named controls from the code: the "@param NAME "Label"" comment lines that
+// give parameters of the bank a label, and the bank members the code reads.
+// Pure text in, facts out; the host side maps them onto the effect controls.
+//
+// Untrusted code may hold anything: both scans are one pass over the text,
+// keep at most one label per bank member and a bounded list of bad lines.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// The banks as the GLSL prelude names them: slider[n], angle[n], ...
+enum class ParamBank { Slider, Angle, Checkbox, Point, Point3D, Color, Layer };
+constexpr int kParamBankCount = 7;
+constexpr int kBankMembers = 10;
+
+// The three dialects differ in their comment marker and in how code reads
+// the bank.
+enum class AnnotationDialect { Glsl, Shadertoy, Lua };
+
+// The longest label the host's name field holds (32 bytes with the NUL).
+constexpr std::size_t kMaxLabelBytes = 31;
+// Bad lines kept for the log; more are counted only.
+constexpr std::size_t kMaxReportedErrors = 20;
+
+struct ParamLabel {
+    ParamBank bank;
+    int member;
+    std::string label;  // UTF-8, at most kMaxLabelBytes
+    std::size_t line;   // 1-based
+};
+
+struct AnnotationError {
+    std::size_t line;  // 1-based
+    std::string reason;
+};
+
+struct ParamAnnotations {
+    std::vector<ParamLabel> labels;       // in the order of the code
+    std::vector<AnnotationError> errors;  // at most kMaxReportedErrors
+    std::size_t errorCount = 0;           // all of them
+};
+
+// One flag per bank member: used[bank][member].
+using UsedParams = std::array<std::array<bool, kBankMembers>, kParamBankCount>;
+
+// The bank's name as the GLSL prelude spells it ("slider", ..., "point3d").
+const char *ParamBankName(ParamBank bank);
+
+// Every "@param" line of `code`: a line that starts (after blanks) with the
+// dialect's line-comment marker, optional blanks and "@param" followed by a
+// blank or the line end. Lines that do not parse land in `errors`; the first
+// label of a member wins, a later one is an error. In the Shadertoy dialect
+// NAME may carry the "qv_user_" prefix the edit-time conversion gives it.
+ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect dialect);
+
+// The bank members `code` reads outside its comments: slider[3] (an index
+// that is not a number marks the whole bank), getColor(2, ...) for layers;
+// Shadertoy's iChannelN, iChannelResolution[N] and iMouse (point 0 and, for
+// the button, checkbox 9); Lua's qv.ch("slider", 3) by the first letters of
+// the name as the host function reads them, qv.getColor(N, x, y), and the
+// prelude's names in the GLSL passes it writes in strings.
+UsedParams FindUsedParams(std::string_view code, AnnotationDialect dialect);
+
+// `text` cut to at most `maxBytes` bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(std::string_view text, std::size_t maxBytes);
+
+} // namespace qv
