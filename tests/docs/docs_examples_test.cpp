@@ -10,6 +10,9 @@
 //   <!-- expect: output "TEXT" -->  (sh) what the commands print holds TEXT
 //   (in a TEXT, \" is a quote and \\ a backslash)
 //   <!-- expect: status N -->       (sh) the exit status, 0 when not given
+//   <!-- expect: control "LABEL" --> the code, saved in a project, shows a
+//                                   control of that label (qvhost params)
+//   <!-- expect: shown N -->        and shows N controls in all
 // A fenced block of another kind, one without an expectation, or an
 // expectation the test does not know fails the page.
 #include "testhost/images/image_io.h"
@@ -30,7 +33,7 @@
 namespace {
 
 struct Expectation {
-    std::string kind;  // pixel, log, error, output, status
+    std::string kind;  // pixel, log, error, output, status, control, shown
     std::string text;  // the quoted text, or the rest of the line
 };
 
@@ -69,12 +72,12 @@ std::string unescape(const std::string &quoted)
 
 Expectation parseExpectation(const std::string &body, int line)
 {
-    const std::string kinds[] = {"pixel", "log", "error", "output", "status"};
+    const std::string kinds[] = {"pixel", "log", "error", "output", "status", "control", "shown"};
     std::string kind = body.substr(0, body.find(' '));
     if (std::find(std::begin(kinds), std::end(kinds), kind) == std::end(kinds))
         throw std::runtime_error("line " + std::to_string(line) + ": unknown expectation \"" + kind + "\"");
     std::string rest = body.size() > kind.size() ? body.substr(kind.size() + 1) : "";
-    if (kind == "log" || kind == "error" || kind == "output") {
+    if (kind == "log" || kind == "error" || kind == "output" || kind == "control") {
         std::size_t first = rest.find('"'), last = rest.rfind('"');
         if (first == std::string::npos || last == first)
             throw std::runtime_error("line " + std::to_string(line) + ": " + kind + " needs a quoted text");
@@ -209,6 +212,36 @@ protected:
             EXPECT_NEAR(image.pixel(x, y)[c], want[c], 0.01) << "pixel " << spec << ", channel " << c;
     }
 
+    // The effect controls a project holding the example's code shows.
+    CommandRun controls(const Example &e, const std::string &folder)
+    {
+        std::string qvhost = "'" + std::string(QV_QVHOST_PATH) + "'";
+        return runCommand("cd '" + folder + "' && " + qvhost + " project new project.json --code code.txt --language " +
+                          e.language + " 2>&1 && " + qvhost + " params --project project.json 2>&1");
+    }
+
+    void checkControls(const Example &e, const std::string &folder)
+    {
+        bool wanted = std::any_of(e.expected.begin(), e.expected.end(),
+                                  [](const Expectation &x) { return x.kind == "control" || x.kind == "shown"; });
+        if (!wanted)
+            return;
+        CommandRun run = controls(e, folder);
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const Expectation &x : e.expected) {
+            if (x.kind == "control") {
+                bool found = false;
+                std::istringstream in(run.output);
+                for (std::string l; std::getline(in, l) && !found;)
+                    found = l.size() > x.text.size() && l.compare(l.size() - x.text.size(), x.text.size(), x.text) == 0 &&
+                            l[l.size() - x.text.size() - 1] == ' ';
+                EXPECT_TRUE(found) << "no control \"" << x.text << "\" in:\n" << run.output;
+            } else if (x.kind == "shown") {
+                EXPECT_TRUE(hasLine(run.output, x.text + " controls shown")) << run.output;
+            }
+        }
+    }
+
     void check(const Example &e)
     {
         std::string folder = freshFolder();
@@ -229,6 +262,8 @@ protected:
                 EXPECT_NE(run.output.find(x.text), std::string::npos) << "\"" << x.text << "\" not in:\n" << run.output;
             }
         }
+        if (e.language != "sh")
+            checkControls(e, folder);
     }
 
     std::string dir_;
