@@ -799,15 +799,14 @@ typedef struct {
 
 /* Not in the host fact sheet; names, values and slots as the SDK documents them. */
 #define kAEGPDynamicStreamSuite "AEGP Dynamic Stream Suite"
-#define kAEGPDynamicStreamSuiteVersion4 4
+#define kAEGPDynamicStreamSuiteVersion4 5 /* the suite's fourth layout carries version number 5 */
 typedef A_long AEGP_DynStreamFlags;
 enum {
     AEGP_DynStreamFlag_ACTIVE_EYEBALL = 1L << 0,
     AEGP_DynStreamFlag_HIDDEN = 1L << 1,
-    AEGP_DynStreamFlag_DISABLED = 1L << 2,
-    AEGP_DynStreamFlag_ELIDED = 1L << 3,
-    AEGP_DynStreamFlag_SHOWN_WHEN_EMPTY = 1L << 4,
-    AEGP_DynStreamFlag_SKIP_REVEAL_WHEN_UNHIDDEN = 1L << 16
+    AEGP_DynStreamFlag_DISABLED = 1L << 4,
+    AEGP_DynStreamFlag_ELIDED = 1L << 5,
+    AEGP_DynStreamFlag_SHOWN_WHEN_EMPTY = 1L << 10
 };
 typedef struct {
     void *before_flags[5]; /* AEGP_GetNewStreamRefForLayer .. AEGP_GetNumStreamsInGroup */
@@ -856,7 +855,7 @@ typedef struct {
 typedef struct {
     void *colors_language_info[6]; /* PF_AppGetBgColor .. PF_SetCursor */
     PF_Err (*PF_IsRenderEngine)(PF_Boolean *render_enginePB);
-    void *rest[7];                 /* PF_AppColorPickerDialog .. PF_DisposeAppProgressDialog */
+    void *rest[8];                 /* PF_AppColorPickerDialog .. PF_DisposeAppProgressDialog */
 } PFAppSuite6;
 
 #define kPFEffectSequenceDataSuite "PF Effect Sequence Data Suite"
@@ -904,7 +903,7 @@ static_assert(offsetof(AEGP_StreamSuite4, AEGP_DisposeStream) == 7 * 8, "Dispose
 static_assert(offsetof(AEGP_StreamSuite4, AEGP_SetStreamValue) == 15 * 8, "SetStreamValue");
 static_assert(sizeof(AEGP_StreamValue2) == 40, "AEGP_StreamValue2");
 static_assert(offsetof(PFAppSuite6, PF_IsRenderEngine) == 6 * 8, "PF_IsRenderEngine");
-static_assert(sizeof(PFAppSuite6) == 14 * 8, "PFAppSuite6");
+static_assert(sizeof(PFAppSuite6) == 15 * 8, "PFAppSuite6");
 static_assert(offsetof(AEGP_DynamicStreamSuite4, AEGP_SetDynamicStreamFlag) == 6 * 8, "SetDynamicStreamFlag");
 
 #endif // QV_USE_REAL_AE_SDK
