@@ -1,4 +1,5 @@
-// The parts of image file handling that do not depend on the backend.
+// The parts of image file handling that do not depend on the backend; the
+// OpenImageIO module has its own copy.
 #include "testhost/images/image_io.h"
 
 #include <algorithm>
@@ -74,11 +75,6 @@ void checkDecodedBytes(const std::string &path, long long width, long long heigh
     if (bytes > kMaxImageBytes)
         refuse(path, pixelCount(width, height) + " of " + std::to_string(channels) +
                          (channels == 1 ? " channel, " : " channels, ") + megabytes(bytes) + " once decoded");
-}
-
-void writeImage(const std::string &path, const Image &image, int depth)
-{
-    writeImage(path, image, sampleTypeFor(path, depth, false));
 }
 
 } // namespace qvh

@@ -1,6 +1,5 @@
-// Image files for qvhost. This header is the whole interface: each platform
-// supplies one backend behind it (image_io_oiio.cpp, OpenImageIO, on Linux),
-// so it names no library's types. Errors are thrown as std::runtime_error
+// Image files for qvhost. This header is the whole interface: the backends
+// behind it (image_io_route.cpp picks one per file) name no library's types. Errors are thrown as std::runtime_error
 // with a message naming the file.
 #pragma once
 

@@ -1,9 +1,10 @@
-// The image file backend on Linux: OpenImageIO reads and writes every format
-// it knows. Alpha is kept unassociated both ways (OpenImageIO would otherwise
+// The image file backend on Linux for every type but PNG: OpenImageIO reads
+// and writes every format it knows. It is a module of its own, loaded the
+// first time a file needs it (image_io_linux.cpp). Alpha is kept unassociated both ways (OpenImageIO would otherwise
 // premultiply PNG and TIFF on reading and divide on writing), so the values
 // a file holds are the values a layer gets, and a frame's values are the
 // values its file holds.
-#include "testhost/images/image_io.h"
+#include "testhost/images/image_backend.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -138,8 +139,6 @@ std::unique_ptr<ImageInput> openInput(const std::string &path)
     return in;
 }
 
-} // namespace
-
 bool readsType(const std::string &path)
 {
     return ImageInput::create(path, false) != nullptr;  /* by the extension: nothing is opened */
@@ -186,4 +185,12 @@ void writeImage(const std::string &path, const Image &image, SampleType sample)
         fail(path, "cannot write: " + out->geterror());
 }
 
+const ImageBackend kBackend{readsType, storedBits, checkOutputName, readImage, writeImage};
+
+} // namespace
 } // namespace qvh
+
+extern "C" __attribute__((visibility("default"))) const qvh::ImageBackend *qvh_image_module_backend()
+{
+    return &qvh::kBackend;
+}

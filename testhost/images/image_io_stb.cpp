@@ -1,8 +1,9 @@
-// Image files for systems without OpenImageIO (the Windows build):
-// PNG read through stb_image, PNG written at 8 or 16 bits with stb's deflate,
-// and OpenEXR written uncompressed with 32-bit float channels. OpenEXR input
-// is not offered here. Paths are UTF-8; the file layer (os.h) converts them.
-#include "testhost/images/image_io.h"
+// The small image backend: PNG read through stb_image, PNG written at 8 or
+// 16 bits with stb's deflate, and OpenEXR written uncompressed with 32-bit
+// float channels. OpenEXR input is not offered here. It is the whole backend
+// on Windows and the PNG backend on Linux. Paths are UTF-8; the file layer
+// (os.h) converts them.
+#include "testhost/images/image_backend.h"
 #include "testhost/os/os.h"
 
 #include <algorithm>
@@ -35,6 +36,9 @@ static void *boundedRealloc(void *p, std::size_t n)
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
+#ifdef QVH_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace qvh {
 namespace {
@@ -69,19 +73,25 @@ void putBigEndian32(std::vector<unsigned char> &out, uint32_t v)
         out.push_back(static_cast<unsigned char>(v >> shift));
 }
 
-uint32_t crc32(const unsigned char *data, std::size_t size)
-{
-    static uint32_t table[256];
-    if (table[1] == 0)
+struct CrcTable {
+    uint32_t entry[256];
+    CrcTable()
+    {
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            entry[n] = c;
         }
+    }
+};
+
+uint32_t crc32(const unsigned char *data, std::size_t size)
+{
+    static const CrcTable table;  // made once, also when frames are written on several threads
     uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i)
-        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+        c = table.entry[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -94,45 +104,101 @@ void putChunk(std::vector<unsigned char> &out, const char type[4], const unsigne
     putBigEndian32(out, crc32(out.data() + start, size + 4));
 }
 
-// Rounds channel values the way the libpng backend does: clamped to [0, 1], NaN as 0.
-std::vector<unsigned char> pngRows(const Image &image, int bits)
+// Rounds channel values as OpenImageIO does: clamped to [0, 1], NaN as 0.
+// Rows are big-endian samples without their filter byte.
+std::vector<unsigned char> pngSamples(const Image &image, int bits)
 {
     float scale = bits == 16 ? 65535.0f : 255.0f;
-    std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4 * (bits / 8);
-    std::vector<unsigned char> rows((rowBytes + 1) * image.height);
+    std::size_t count = image.rgba.size();
+    std::vector<unsigned char> samples(count * (bits / 8));
+    unsigned char *out = samples.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        float v = image.rgba[i];
+        long q = v > 0.0f ? std::lround(std::min(v, 1.0f) * scale) : 0;
+        if (bits == 16)
+            *out++ = static_cast<unsigned char>(q >> 8);
+        *out++ = static_cast<unsigned char>(q & 0xFF);
+    }
+    return samples;
+}
+
+unsigned char paeth(int a, int b, int c)
+{
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row under PNG filter `type` (0 none, 1 sub, 2 up, 3 average, 4 Paeth),
+// `bpp` bytes a pixel; `above` is the unfiltered row above, or zeros.
+void filterRow(int type, const unsigned char *row, const unsigned char *above, std::size_t size, std::size_t bpp,
+               unsigned char *out)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        int left = i >= bpp ? row[i - bpp] : 0, up = above[i], upLeft = i >= bpp ? above[i - bpp] : 0;
+        int predicted = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2
+                        : type == 4 ? paeth(left, up, upLeft) : 0;
+        out[i] = static_cast<unsigned char>(row[i] - predicted);
+    }
+}
+
+// Each row under the filter whose output has the smallest sum of magnitudes,
+// as libpng chooses: deflate then finds smooth images' repeats.
+std::vector<unsigned char> pngRows(const Image &image, int bits)
+{
+    std::vector<unsigned char> samples = pngSamples(image, bits);
+    std::size_t bpp = 4 * (bits / 8), rowBytes = static_cast<std::size_t>(image.width) * bpp;
+    std::vector<unsigned char> rows((rowBytes + 1) * image.height), zeros(rowBytes), trial(rowBytes);
     for (int y = 0; y < image.height; ++y) {
-        unsigned char *row = &rows[(rowBytes + 1) * y];
-        *row++ = 0;  /* filter type None */
-        const float *src = image.pixel(0, y);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(image.width) * 4; ++i) {
-            float v = src[i];
-            long q = v > 0.0f ? std::lround(std::min(v, 1.0f) * scale) : 0;
-            if (bits == 16) {
-                *row++ = static_cast<unsigned char>(q >> 8);
-                *row++ = static_cast<unsigned char>(q & 0xFF);
-            } else {
-                *row++ = static_cast<unsigned char>(q);
+        const unsigned char *row = &samples[rowBytes * y];
+        const unsigned char *above = y > 0 ? row - rowBytes : zeros.data();
+        unsigned char *out = &rows[(rowBytes + 1) * y];
+        unsigned long best = ~0ul;
+        for (int type = 0; type <= 4; ++type) {
+            filterRow(type, row, above, rowBytes, bpp, trial.data());
+            unsigned long sum = 0;
+            for (unsigned char b : trial)
+                sum += b < 128 ? b : 256 - b;
+            if (sum < best) {
+                best = sum;
+                out[0] = static_cast<unsigned char>(type);
+                std::copy(trial.begin(), trial.end(), out + 1);
             }
         }
     }
     return rows;
 }
 
+// The rows deflated into a zlib stream: by zlib where the build has it, for
+// files as small as libpng's, else by stb's smaller deflate.
+std::vector<unsigned char> deflateRows(const std::string &path, const std::vector<unsigned char> &rows)
+{
+#ifdef QVH_HAVE_ZLIB
+    uLongf size = compressBound(rows.size());
+    std::vector<unsigned char> packed(size);
+    if (compress2(packed.data(), &size, rows.data(), rows.size(), 6) != Z_OK)
+        fail(path, "out of memory writing PNG");
+    packed.resize(size);
+#else
+    int size = 0;
+    unsigned char *deflated = stbi_zlib_compress(rows.data(), static_cast<int>(rows.size()), &size, 6);
+    if (!deflated)
+        fail(path, "out of memory writing PNG");
+    std::vector<unsigned char> packed(deflated, deflated + size);
+    std::free(deflated);
+#endif
+    return packed;
+}
+
 void writePng(const std::string &path, const Image &image, int bits)
 {
-    std::vector<unsigned char> rows = pngRows(image, bits);
-    int packedSize = 0;
-    unsigned char *packed = stbi_zlib_compress(rows.data(), static_cast<int>(rows.size()), &packedSize, 6);
-    if (!packed)
-        fail(path, "out of memory writing PNG");
+    std::vector<unsigned char> packed = deflateRows(path, pngRows(image, bits));
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<unsigned char> header;
     putBigEndian32(header, static_cast<uint32_t>(image.width));
     putBigEndian32(header, static_cast<uint32_t>(image.height));
     header.insert(header.end(), {static_cast<unsigned char>(bits), 6 /* RGBA */, 0, 0, 0});
     putChunk(png, "IHDR", header.data(), header.size());
-    putChunk(png, "IDAT", packed, static_cast<std::size_t>(packedSize));
-    std::free(packed);
+    putChunk(png, "IDAT", packed.data(), packed.size());
     putChunk(png, "IEND", nullptr, 0);
     File file = openFile(path, "wb");
     writeAll(path, file.get(), png.data(), png.size());
@@ -140,18 +206,32 @@ void writePng(const std::string &path, const Image &image, int bits)
         fail(path, std::string("cannot write: ") + std::strerror(errno));
 }
 
-// Before any pixel memory is taken, as the other backend does. stb_image
-// inflates the file's channels, unfilters them into a second buffer and
-// widens that to RGBA: all three count until the float image is made.
+uint32_t bigEndian32(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Before any pixel memory is taken, as the other backend does. The header
+// is read here, not by stb_image, which refuses a large size with its own
+// terse words. stb_image inflates the file's channels, unfilters them into
+// a second buffer and widens that to RGBA: all three count until the float
+// image is made.
 void checkHeader(const std::string &path, std::FILE *file)
 {
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_file(file, &width, &height, &channels))
-        fail(path, std::string("bad PNG: ") + stbi_failure_reason());
-    long long sampleBytes = stbi_is_16_bit_from_file(file) ? 2 : 1;
+    unsigned char head[29] = {};  // signature, then the IHDR chunk, always first
+    bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
     std::rewind(file);
+    if (!read || std::memcmp(head + 12, "IHDR", 4) != 0)
+        fail(path, "bad PNG: no header");
+    long long width = bigEndian32(head + 16), height = bigEndian32(head + 20);
+    int bits = head[24], colourType = head[25];
+    // grey, -, RGB, palette (RGBA when it has transparency), grey and alpha, -, RGBA
+    static const int channelsOfType[7] = {1, 0, 3, 4, 2, 0, 4};
+    int channels = colourType < 7 ? channelsOfType[colourType] : 0;
+    if (channels == 0)
+        fail(path, "bad PNG: unknown colour type " + std::to_string(colourType));
     checkDeclaredSize(path, width, height, channels);
-    long long pixels = static_cast<long long>(width) * height;
+    long long pixels = width * height, sampleBytes = bits == 16 ? 2 : 1;
     checkDecodedBytes(path, width, height, channels, pixels * sampleBytes * (2 * channels + 4) + height);
 }
 
@@ -248,8 +328,6 @@ ImageFormat formatForPath(const std::string &path)
     fail(path, "unknown image type (use .png or .exr)");
 }
 
-} // namespace
-
 void checkOutputName(const std::string &path)
 {
     formatForPath(path);
@@ -290,6 +368,15 @@ void writeImage(const std::string &path, const Image &image, SampleType sample)
         fail(path, "half-float OpenEXR output is not available in this build");
     else
         writeExr(path, image);
+}
+
+const ImageBackend kBackend{readsType, storedBits, checkOutputName, readImage, writeImage};
+
+} // namespace
+
+const ImageBackend &SmallImageBackend()
+{
+    return kBackend;
 }
 
 } // namespace qvh

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,54 @@ TEST_F(ImageFiles, PngRoundTripsAtEightAndSixteenBits)
         for (std::size_t i = 0; i < image.rgba.size(); ++i)
             ASSERT_NEAR(back.rgba[i], image.rgba[i], bits == 8 ? 1e-6 : 1.0 / 65535) << bits;
     }
+}
+
+// Smooth rows, steps, noise and a flat area: each of the writer's row
+// filters wins somewhere, and every one must undo to the same samples.
+TEST_F(ImageFiles, PngRowFiltersRoundTripExactly)
+{
+    Image image(67, 24);
+    unsigned state = 12345;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                state = state * 1103515245u + 12345u;
+                float noise = static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+                float value = y < 6 ? (x + c) / 70.0f : y < 12 ? (y * 17 % 5) / 4.0f : y < 18 ? noise : 0.5f;
+                image.pixel(x, y)[c] = value;
+            }
+    for (int bits : {8, 16}) {
+        float scale = bits == 8 ? 255.0f : 65535.0f;
+        qvh::writeImage(path("f.png"), image, bits);
+        Image back = qvh::readImage(path("f.png"));
+        ASSERT_EQ(back.width, image.width);
+        for (std::size_t i = 0; i < image.rgba.size(); ++i)
+            ASSERT_EQ(std::lround(back.rgba[i] * scale), std::lround(image.rgba[i] * scale)) << bits << " bits, " << i;
+    }
+}
+
+// Each colour type as straight RGBA, and a PNG known by its signature
+// whatever its name.
+TEST_F(ImageFiles, PngColourTypesReadAsStraightRgba)
+{
+    const struct {
+        const char *file;
+        std::vector<float> rgba;
+    } rows[] = {
+        {"grey8.png", {0, 0, 0, 1, 0.2f, 0.2f, 0.2f, 1, 0.8f, 0.8f, 0.8f, 1, 1, 1, 1, 1}},
+        {"grey-alpha16.png", {1000 / 65535.0f, 1000 / 65535.0f, 1000 / 65535.0f, 1, 1, 1, 1, 32768 / 65535.0f}},
+        {"palette-trns.png", {1, 0, 0, 1, 0, 0, 1, 0.2f}},
+        {"rgb8.png", {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1}},
+    };
+    for (const auto &row : rows) {
+        std::string file = std::string(QV_TEST_DATA_DIR "/png/") + row.file;
+        Image image = qvh::readImage(file);
+        ASSERT_EQ(image.rgba.size(), row.rgba.size()) << row.file;
+        for (std::size_t i = 0; i < row.rgba.size(); ++i)
+            EXPECT_NEAR(image.rgba[i], row.rgba[i], 1e-6f) << row.file << " sample " << i;
+    }
+    std::system(("cp " QV_TEST_DATA_DIR "/png/rgb8.png '" + path("rgb8.data") + "'").c_str());
+    EXPECT_NEAR(qvh::readImage(path("rgb8.data")).rgba[1], 20 / 255.0f, 1e-6f);
 }
 
 TEST_F(ImageFiles, SixteenBitHostValuesSurviveAPng)
