@@ -180,7 +180,8 @@ std::vector<unsigned char> deflateRows(const std::string &path, const std::vecto
     packed.resize(size);
 #else
     int size = 0;
-    unsigned char *deflated = stbi_zlib_compress(rows.data(), static_cast<int>(rows.size()), &size, 6);
+    unsigned char *deflated =  // stb asks for a pointer it does not write through
+        stbi_zlib_compress(const_cast<unsigned char *>(rows.data()), static_cast<int>(rows.size()), &size, 6);
     if (!deflated)
         fail(path, "out of memory writing PNG");
     std::vector<unsigned char> packed(deflated, deflated + size);
