@@ -37,6 +37,8 @@ ImageModule loadModule()
         }
         if (module.error.empty())
             module.error = library ? path + " lacks " QVH_IMAGE_MODULE_ENTRY : error;
+        if (library)
+            os::unloadLibrary(library);
     }
     return module;
 }
