@@ -10,6 +10,7 @@
 #include "testhost/host/handles.h"
 #include "testhost/host/host.h"
 #include "testhost/host/plugin.h"
+#include "test_paths.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -182,16 +183,16 @@ void Session::flatten(bool print)
         expect(err == PF_Err_UNRECOGNIZED_PARAM_TYPE, "FLATTEN of no value was not refused with 514");
         return;
     }
-    if (size < needed)
+    if (size < needed) {
         expect(err == PF_Err_CANNOT_PARSE_KEYFRAME_TEXT || (faulty_ && err), "FLATTEN into a small buffer did not give 518");
-    else
-        expect(faulty_ || !err, "FLATTEN failed");
-    if (err == PF_Err_CANNOT_PARSE_KEYFRAME_TEXT || (err && size < needed)) {
         expect(buffer == std::string(size + 8, '\xA5'), "FLATTEN wrote into a buffer too small for it");
         return;
     }
+    expect(faulty_ || !err, "FLATTEN failed");
+    /* A host fault after the copy (a failed unlock) may leave the bytes
+       written, whatever its error number: an injected fault can be 518 too. */
     if (err)
-        return;  /* a host fault after the copy (a failed unlock) may leave the bytes written */
+        return;
     expect(buffer.compare(0, needed, v->text + '\0') == 0, "FLATTEN wrote other bytes than the text and a NUL");
     expect(buffer.find_first_not_of('\xA5', needed) == std::string::npos, "FLATTEN wrote past the text's NUL");
 }
