@@ -8,6 +8,9 @@
 
 namespace qvh {
 
+// The eight bytes every PNG file begins with.
+inline constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
 struct ImageBackend {
     bool (*readsType)(const std::string &path);
     int (*storedBits)(const std::string &path);

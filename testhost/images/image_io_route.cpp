@@ -75,12 +75,12 @@ const ImageBackend &forWriting(const std::string &path)
 // cannot be opened goes where its name points, whose backend says why.
 const ImageBackend &forReading(const std::string &path)
 {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::FILE *file = os::openFile(path, "rb");
     if (!file)
         return forWriting(path);
     unsigned char head[8] = {};
-    bool png = std::fread(head, 1, sizeof head, file) == sizeof head && std::memcmp(head, signature, sizeof head) == 0;
+    bool png = std::fread(head, 1, sizeof head, file) == sizeof head &&
+               std::memcmp(head, kPngSignature, sizeof head) == 0;
     std::fclose(file);
     return png ? SmallImageBackend() : otherTypes(path);
 }

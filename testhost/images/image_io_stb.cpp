@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -193,7 +194,7 @@ std::vector<unsigned char> deflateRows(const std::string &path, const std::vecto
 void writePng(const std::string &path, const Image &image, int bits)
 {
     std::vector<unsigned char> packed = deflateRows(path, pngRows(image, bits));
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> png(std::begin(kPngSignature), std::end(kPngSignature));
     std::vector<unsigned char> header;
     putBigEndian32(header, static_cast<uint32_t>(image.width));
     putBigEndian32(header, static_cast<uint32_t>(image.height));
@@ -350,9 +351,8 @@ Image readImage(const std::string &path)
     File file = openFile(path, "rb");
     unsigned char magic[8] = {};
     std::size_t n = std::fread(magic, 1, sizeof magic, file.get());
-    static const unsigned char pngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static const unsigned char exrMagic[4] = {0x76, 0x2f, 0x31, 0x01};
-    if (n == 8 && std::memcmp(magic, pngMagic, 8) == 0) {
+    if (n == 8 && std::memcmp(magic, kPngSignature, 8) == 0) {
         std::rewind(file.get());
         return readPng(path, file.get());
     }
