@@ -8,6 +8,7 @@
 #include "testhost/host/host.h"
 #include "testhost/effect/instance.h"
 #include "testhost/host/plugin.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 // expectation the test does not know fails the page.
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

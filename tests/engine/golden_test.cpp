@@ -10,6 +10,7 @@
 #include "common/engine_fixture.h"
 
 #include "translate/shadertoy_wrap.h"
+#include "test_paths.h"
 
 #include <cstdlib>
 #include <cstdio>

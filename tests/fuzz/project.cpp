@@ -12,6 +12,7 @@
 #include "testhost/effect/instance.h"
 #include "testhost/host/plugin.h"
 #include "testhost/project/project_file.h"
+#include "test_paths.h"
 
 #include <cstdint>
 #include <cstdio>

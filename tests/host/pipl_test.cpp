@@ -1,6 +1,7 @@
 #include "common/effect_flags.h"
 #include "testhost/host/pipl_reader.h"
 #include "testhost/host/plugin.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "common/lua_fixture.h"
 #include "lua/abort_watch.h"
 #include "lua/host_functions.h"
+#include "test_paths.h"
 
 #include <atomic>
 #include <set>

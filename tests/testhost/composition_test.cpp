@@ -4,6 +4,7 @@
 #include "common/host_fixture.h"
 #include "testhost/images/composition.h"
 #include "testhost/images/image_io.h"
+#include "test_paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "base/param_indices.h"
 #include "testhost/project/base64.h"
 #include "testhost/project/project_file.h"
+#include "test_paths.h"
 
 #include <nlohmann/json.hpp>
 

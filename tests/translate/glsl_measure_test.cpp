@@ -2,6 +2,7 @@
 #include "translate/glsl_measure.h"
 
 #include "common/file_bytes.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

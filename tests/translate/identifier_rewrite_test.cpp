@@ -1,4 +1,5 @@
 #include "translate/identifier_rewrite.h"
+#include "test_paths.h"
 
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "common/run_command.h"
 #include "base/param_indices.h"
 #include "testhost/project/project_file.h"
+#include "test_paths.h"
 
 #include <nlohmann/json.hpp>
 

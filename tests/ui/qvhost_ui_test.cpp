@@ -1,5 +1,6 @@
 // qvhost edit and qvhost about, run as a user runs them.
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

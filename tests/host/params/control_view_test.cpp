@@ -3,6 +3,7 @@
 #include "common/host_fixture.h"
 #include "base/language.h"
 #include "base/param_indices.h"
+#include "test_paths.h"
 
 #include <fstream>
 #include <iterator>

@@ -2,6 +2,7 @@
 // into the effect as a user does (code set, then the Shadertoy language
 // picked, which converts it) and rendered through the built plug-in.
 #include "common/render_fixture.h"
+#include "test_paths.h"
 
 #include <algorithm>
 #include <filesystem>

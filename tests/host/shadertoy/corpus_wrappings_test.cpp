@@ -3,6 +3,7 @@
 #include "common/engine_fixture.h"
 #include "host/shadertoy_wrapping.h"
 #include "translate/identifier_rewrite.h"
+#include "test_paths.h"
 
 #include <filesystem>
 #include <fstream>

@@ -8,6 +8,7 @@
 #include "common/lua_fixture.h"
 #include "lua/host_functions.h"
 #include "lua/http_transfer.h"
+#include "test_paths.h"
 
 #include <fstream>
 #include <mutex>

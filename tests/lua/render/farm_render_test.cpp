@@ -2,6 +2,7 @@
 // in chunks and on threads, a service account's user folder, a log that is
 // no terminal.
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "common/hostile_server.h"
 #include "common/run_command.h"
 #include "common/file_bytes.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

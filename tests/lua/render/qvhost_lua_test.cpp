@@ -2,6 +2,7 @@
 // script that never ends stopped by --abort-after.
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

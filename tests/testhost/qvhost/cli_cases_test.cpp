@@ -6,6 +6,7 @@
 #include "testhost/images/composition.h"
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

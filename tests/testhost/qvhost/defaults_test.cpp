@@ -1,5 +1,6 @@
 // What qvhost render does when an option is left out, as the code sees it.
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // work itself fails, with one "qvhost: " message naming the cause. Each row
 // runs in its own folder, "@/" in a row, which is also the working folder.
 #include "common/run_command.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "testhost/images/composition.h"
 #include "common/run_command.h"
 #include "testhost/images/image_io.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
