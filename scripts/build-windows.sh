@@ -16,11 +16,7 @@ scripts/windows/fetch-sources.sh "$dir/sources" lua5.3 glfw3 cpp-httplib
 scripts/windows/build-deps.sh "$dir/sources" "$dir/deps-build" "$dir/deps"
 deps=$(cd "$dir/deps" && pwd)
 
-launcher=""
-if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
-    launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-fi
+. scripts/compiler-cache.sh
 # shellcheck disable=SC2086
 cmake -S . -B "$dir/plugin" -G Ninja $launcher \
     -DCMAKE_TOOLCHAIN_FILE=scripts/cmake/Toolchain-mingw64.cmake -DQV_WIN_DEPS="$deps" \

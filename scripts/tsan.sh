@@ -12,7 +12,9 @@ set -eu
 cd "$(dirname "$0")/.."
 dir=build-tsan
 
-CC=${CC:-gcc} CXX=${CXX:-g++} cmake -S . -B "$dir" -G Ninja -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF >/dev/null
+. scripts/compiler-cache.sh
+# shellcheck disable=SC2086
+CC=${CC:-gcc} CXX=${CXX:-g++} cmake -S . -B "$dir" -G Ninja $launcher -DQV_TSAN=ON -DQV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" --target Quorvel qvhost qv_test_host_stress qv_test_host_lifecycle qv_test_host_render qv_test_engine \
     qv_test_lua qv_test_lua_render
 
