@@ -21,13 +21,25 @@ for set in "$@"; do
     esac
 done
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
+missing_packages() {
+    for p in $PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            printf ' %s' "$p"
+        fi
+    done
+}
 
+missing=$(missing_packages)
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+# Two test commands started at once on a new machine both find packages
+# missing, and apt takes its lock without waiting: one installs, the other
+# waits here and then looks again. Other apt users are waited for by apt.
+exec 9>"${TMPDIR:-/tmp}/quorvel-install-deps.lock"
+flock 9
+missing=$(missing_packages)
 if [ -z "$missing" ]; then
     exit 0
 fi
@@ -39,6 +51,6 @@ fi
 
 echo "install-deps: installing$missing"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing
+$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
