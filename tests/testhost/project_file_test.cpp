@@ -1,4 +1,5 @@
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "base/param_indices.h"
 #include "testhost/project/base64.h"
 #include "testhost/project/project_file.h"
@@ -16,7 +17,9 @@ using nlohmann::json;
 
 class ProjectFileTest : public InstanceTest {
 protected:
-    std::string path(const char *name) { return ::testing::TempDir() + "qv_" + name + ".json"; }
+    std::string path(const char *name) { return scratch_.file(std::string(name) + ".json"); }
+
+    ScratchFolder scratch_{"qv-project-file"};
 
     // The instance's project as JSON, edited by `edit`, then loaded back.
     void loadEdited(const std::function<void(json &)> &edit)
@@ -70,7 +73,6 @@ TEST_F(ProjectFileTest, CodeWithEveryAwkwardByteLoadsBackTheSame)
     qvh::SaveProjectFile(path("awkward"), instance().toProject());
     std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), qvh::LoadProjectFile(path("awkward")));
     EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), kAwkwardCode);
-    std::remove(path("awkward").c_str());
 }
 
 TEST_F(ProjectFileTest, EveryValueRoundTripsByDiskId)
@@ -269,7 +271,6 @@ TEST_F(ProjectFileTest, AFileErrorNamesTheFile)
     } catch (const qvh::ProjectError &e) {
         EXPECT_EQ(std::string(e.what()).find(file + ": not valid JSON"), 0u) << e.what();
     }
-    std::remove(file.c_str());
 }
 
 TEST_F(ProjectFileTest, AProjectTheEffectRefusesChangesNothing)

@@ -1,5 +1,6 @@
 // qvhost params and qvhost project, run as a user runs them.
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,9 @@ TEST(QvhostParams, ABadPluginPathFailsWithAMessage)
 
 TEST(QvhostProject, NewSetCodeAndShowRoundTripTheCode)
 {
-    std::string project = ::testing::TempDir() + "qv_cli_project.json";
-    std::string codeFile = ::testing::TempDir() + "qv_cli_code.glsl";
+    ScratchFolder scratch("qv-cli-project");
+    std::string project = scratch.file("project.json");
+    std::string codeFile = scratch.file("code.glsl");
     std::ofstream(codeFile) << "void main(){ outColor = vec4(1.0, 0.5, 0.0, 1.0); } // it's \"orange\"\n";
     ASSERT_EQ(qvhost("project new " + project).status, 0);
     ToolRun show = qvhost("project show " + project);
@@ -73,8 +75,6 @@ TEST(QvhostProject, NewSetCodeAndShowRoundTripTheCode)
     ToolRun bad = qvhost("project show " + project);
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.out.find("format version 7 is newer than this qvhost reads (1)"), std::string::npos) << bad.out;
-    std::remove(project.c_str());
-    std::remove(codeFile.c_str());
 }
 
 } // namespace
