@@ -9,6 +9,20 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# The tests make their temporary files in a folder of this run's own: what is
+# left in it after a stage's tests is a test that does not clean up after
+# itself, and fails the run.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/qv-test-run-XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+expect_nothing_left() {
+    if [ -n "$(ls -A "$TMPDIR")" ]; then
+        echo "the $1 left these in the temporary folder $TMPDIR:" >&2
+        ls -lA "$TMPDIR" >&2
+        exit 1
+    fi
+}
+
 # Prints how long each stage took, so slow stages show in CI's log.
 started=$(date +%s)
 stage_done() {
@@ -19,6 +33,7 @@ stage_done() {
 
 scripts/build.sh build
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs"
+expect_nothing_left "normal build's tests"
 stage_done "normal build and tests"
 scripts/with-display.sh scripts/test-farm.sh build
 stage_done "render farm"
@@ -35,8 +50,10 @@ export LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 scripts/with-display.sh ctest --test-dir build-asan --output-on-failure -j "$jobs"
+expect_nothing_left "sanitizer build's tests"
 stage_done "sanitizer build and tests"
 scripts/tsan.sh
+expect_nothing_left "ThreadSanitizer tests"
 stage_done "ThreadSanitizer"
 scripts/fuzz.sh 10
 stage_done "fuzzing"

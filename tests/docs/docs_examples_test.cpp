@@ -17,6 +17,7 @@
 // expectation the test does not know fails the page.
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -166,13 +167,6 @@ bool hasLine(const std::string &output, const std::string &line)
 
 class DocsExamples : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qv-docs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     // A fresh folder for each example, so none sees another's files.
     std::string freshFolder()
@@ -267,7 +261,8 @@ protected:
             checkControls(e, folder);
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-docs"};
+    const std::string dir_{scratch_.path()};
     int count_ = 0;
 };
 

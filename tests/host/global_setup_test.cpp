@@ -1,5 +1,6 @@
 #include "common/effect_flags.h"
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "base/global_data.h"
 #include "support/platform.h"
 
@@ -17,15 +18,8 @@ class GlobalSetupTest : public HostTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-userdata-XXXXXX";
-        userData_ = mkdtemp(pattern);
         setenv("XDG_DATA_HOME", userData_.c_str(), 1);
         HostTest::SetUp();
-    }
-    void TearDown() override
-    {
-        HostTest::TearDown();
-        std::system(("rm -rf '" + userData_ + "'").c_str());
     }
     std::string probePath() const { return userData_ + "/Tessmar/Quorvel/test"; }
     const qv::GlobalData &global() const
@@ -34,7 +28,8 @@ protected:
     }
     const qvh::Effect &effect_ref() const { return const_cast<GlobalSetupTest *>(this)->effect(); }
 
-    std::string userData_;
+    ScratchFolder scratch_{"qv-userdata"};
+    const std::string userData_{scratch_.path()};
 };
 
 TEST_F(GlobalSetupTest, ReportsVersionFlagsAndFillsGlobalData)

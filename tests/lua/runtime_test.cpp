@@ -1,5 +1,6 @@
 // The Lua state, the prelude, the globals, the run and its message.
 #include "common/lua_fixture.h"
+#include "common/scratch_folder.h"
 #include "lua/abort_watch.h"
 #include "lua/host_functions.h"
 #include "test_paths.h"
@@ -173,14 +174,14 @@ TEST_F(RuntimeTest, ModuleSearchPathsEndWithThePluginFolders)
 TEST_F(RuntimeTest, RequireFindsModulesInThePluginFolderAndTessmar)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("qv_lua_require_" + std::to_string(::getpid()));
+    ScratchFolder scratch("qv-lua-require");
+    fs::path dir = scratch.path();
     fs::create_directories(dir / "Tessmar");
     std::ofstream(dir / "top_mod.lua") << "return 'top'";
     std::ofstream(dir / "Tessmar" / "sub_mod.lua") << "return 'sub'";
     pluginFolder_ = dir.string();
     pc().pluginFolder = pluginFolder_.c_str();
     EXPECT_EQ(run("return require('top_mod') .. require('sub_mod')"), "topsub");
-    fs::remove_all(dir);
 }
 
 TEST_F(RuntimeTest, QvLuaRunsTextAndFailsOnBadText)

@@ -3,11 +3,11 @@
 // the host's life, the abort hook, finalizers or binary chunks. Also the
 // messages of non-string errors and the memory cap.
 #include "common/lua_fixture.h"
+#include "common/scratch_folder.h"
 #include "lua/pattern_guard.h"
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -17,22 +17,10 @@ const char kPreferenceName[] = "\"Allow Scripts to Write Files and Access Networ
 
 class ScriptReachTest : public LuaTest {
 protected:
-    void SetUp() override
-    {
-        LuaTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("qv_lua_reach_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        fs::remove_all(dir_);
-        LuaTest::TearDown();
-    }
+    std::string path(const std::string &name) { return scratch_.file(name); }
 
-    std::string path(const std::string &name) { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    ScratchFolder scratch_{"qv-lua-reach"};
+    const fs::path dir_{scratch_.path()};
 };
 
 TEST_F(ScriptReachTest, WithoutThePreferenceFilesProcessesAndModulesAreRefusedByName)
@@ -113,7 +101,8 @@ TEST_F(ScriptReachTest, WithThePreferenceFilesAndProcessesWorkAsBefore)
     std::string f = "'" + path("written.txt") + "'";
     EXPECT_EQ(run("local h = io.open(" + f + ", 'w') h:write('made') h:close() "
                   "local r = io.open(" + f + "):read('a') os.rename(" + f + ", " + f + " .. '2') "
-                  "return r .. tostring(os.execute('true')) .. type(os.tmpname())"),
+                  "local made = os.tmpname() os.remove(made) "
+                  "return r .. tostring(os.execute('true')) .. type(made)"),
               "madetruestring");
     EXPECT_TRUE(fs::exists(path("written.txt2")));
     std::ofstream(path("own_path_mod.lua")) << "return 'found'";

@@ -2,6 +2,7 @@
 // calls: what the SmartFX tests build on.
 #include "common/declared_tiff.h"
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "testhost/images/composition.h"
 #include "testhost/images/image_io.h"
 #include "test_paths.h"
@@ -68,13 +69,8 @@ TEST(TestPattern, IsOpaqueBarsOverARamp)
 class ImageFiles : public ::testing::Test {
 protected:
     std::string path(const char *name) { return dir_ + "/" + name; }
-    void SetUp() override
-    {
-        char t[] = "/tmp/qv-images-XXXXXX";
-        dir_ = ::mkdtemp(t);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string dir_;
+    ScratchFolder scratch_{"qv-images"};
+    const std::string dir_{scratch_.path()};
 };
 
 TEST_F(ImageFiles, PngRoundTripsAtEightAndSixteenBits)

@@ -1,5 +1,6 @@
 // The code editor's script, run in the simulator's script engine as the host
 // runs it, with a scripted user and catalog files on disk.
+#include "common/scratch_folder.h"
 #include "support/text.h"
 #include "testhost/host/host.h"
 #include "testhost/scripting/script_engine.h"
@@ -35,9 +36,6 @@ class EditorScriptTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-editor-XXXXXX";
-        root_ = mkdtemp(pattern);
-        folder_ = root_ + "/Plug-ins";
         mkdir(folder_.c_str(), 0755);
         mkdir((folder_ + "/Tessmar").c_str(), 0755);
         engine().restart({GetParam(), "Linux"});
@@ -47,7 +45,6 @@ protected:
     void TearDown() override
     {
         qvh::host().allowScriptAccess = false;
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     qvh::ScriptEngine &engine() { return qvh::scriptEngine(); }
@@ -83,7 +80,9 @@ protected:
         write(path, json{{"name", name}, {"type", "Quorvel Preset"}, {"version", 1}, {"presets", presets}}.dump());
     }
 
-    std::string root_, folder_, result_, error_;
+    ScratchFolder scratch_{"qv-editor"};
+    const std::string folder_{scratch_.file("Plug-ins")};
+    std::string result_, error_;
 };
 
 const char kTrickyCode[] =

@@ -2,6 +2,7 @@
 #include "common/filled_instance.h"
 #include "common/host_fixture.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "base/param_indices.h"
 #include "testhost/project/project_file.h"
 #include "test_paths.h"
@@ -39,19 +40,6 @@ const Button kGroupButtons[] = {
 
 class QvhostPressTest : public InstanceTest {
 protected:
-    void SetUp() override
-    {
-        InstanceTest::SetUp();
-        char pattern[] = "/tmp/qv-press-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        project_ = dir_ + "/p.json";
-    }
-    void TearDown() override
-    {
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-        InstanceTest::TearDown();
-    }
-
     // Saves the instance with every bank member, and every setting no button
     // resets, away from zero.
     void saveChangedProject()
@@ -121,7 +109,8 @@ protected:
         return n;
     }
 
-    std::string dir_, project_;
+    ScratchFolder scratch_{"qv-press"};
+    const std::string dir_{scratch_.path()}, project_{scratch_.file("p.json")};
 };
 
 const char kUndoStep[] = "undo step \"Reset parameters of Quorvel\\n\"";

@@ -1,5 +1,6 @@
 // qvhost edit and qvhost about, run as a user runs them.
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,10 @@ class QvhostUiTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-cli-XXXXXX";
-        dir_ = mkdtemp(pattern);
         mkdir((dir_ + "/app").c_str(), 0755);
         mkdir((dir_ + "/app/Plug-ins").c_str(), 0755);
         mkdir((dir_ + "/app/Plug-ins/Tessmar").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     // Runs qvhost with `args`; its standard output and error together.
     std::string qvhost(const std::string &args, int *status = nullptr)
@@ -36,7 +34,8 @@ protected:
     void write(const std::string &path, const std::string &text) { std::ofstream(dir_ + "/" + path) << text; }
     std::string app() const { return " --app '" + dir_ + "/app'"; }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-cli"};
+    const std::string dir_{scratch_.path()};
 };
 
 TEST_F(QvhostUiTest, AboutShowsTheStartWindowOrItsAlert)

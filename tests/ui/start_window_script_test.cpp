@@ -1,5 +1,6 @@
 // The about text and the start window's script, run in the simulator's engine.
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "support/text.h"
 #include "testhost/scripting/script_engine.h"
 #include "ui/about_text.h"
@@ -45,14 +46,10 @@ class StartWindowScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-about-XXXXXX";
-        root_ = mkdtemp(pattern);
-        folder_ = root_ + "/It's \"Plug-ins\"";
         mkdir(folder_.c_str(), 0755);
         mkdir((folder_ + "/Tessmar").c_str(), 0755);
         qvh::scriptEngine().restart();
     }
-    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
     void show()
     {
         std::string escaped = folder_, result, error;
@@ -61,7 +58,8 @@ protected:
     }
     std::string evaluate(const std::string &e) { return qvh::scriptEngine().evaluate(e); }
 
-    std::string root_, folder_;
+    ScratchFolder scratch_{"qv-about"};
+    const std::string folder_{scratch_.file("It's \"Plug-ins\"")};
 };
 
 TEST_F(StartWindowScriptTest, ShowsTheLogoAboveTheAboutText)

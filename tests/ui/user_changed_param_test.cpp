@@ -2,6 +2,7 @@
 // switch, the debug window, the layer switches and the reset buttons, with
 // the host's script engine and a scripted user.
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "base/global_data.h"
 #include "base/language.h"
 #include "base/param_indices.h"
@@ -38,8 +39,6 @@ class UserChangedParamTest : public InstanceTest {
 protected:
     void prepareHost() override
     {
-        char pattern[] = "/tmp/qv-ui-XXXXXX";
-        app_ = mkdtemp(pattern);
         mkdir((app_ + "/Plug-ins").c_str(), 0755);
         mkdir((app_ + "/Plug-ins/Tessmar").c_str(), 0755);
         qvh::host().appPath = std::u16string(app_.begin(), app_.end());
@@ -50,7 +49,6 @@ protected:
         InstanceTest::TearDown();
         EXPECT_EQ(qvh::aegpRefs().liveEffects(), 0u) << "effect references left over";
         EXPECT_EQ(qvh::aegpRefs().liveStreams(), 0u) << "streams left over";
-        std::system(("rm -rf '" + app_ + "'").c_str());
     }
 
     qvh::CommandResult edit(const std::string &user)
@@ -61,7 +59,8 @@ protected:
     static bool rerenders(const qvh::CommandResult &r) { return r.out.out_flags & PF_OutFlag_FORCE_RERENDER; }
     const qv::GlobalData &global() { return *static_cast<const qv::GlobalData *>(*effect().globalData()); }
 
-    std::string app_;
+    ScratchFolder scratch_{"qv-ui"};
+    const std::string app_{scratch_.path()};
 };
 
 TEST_F(UserChangedParamTest, OkStoresTheTypedCodeAndRendersAgain)

@@ -6,6 +6,7 @@
 // suite, lock, checkout, effect, stream or undo group held, and the stored
 // code intact.
 #include "common/host_fixture.h"
+#include "common/scratch_folder.h"
 #include "base/language.h"
 #include "base/param_indices.h"
 #include "testhost/host/aegp_refs.h"
@@ -121,8 +122,6 @@ class FaultMatrixTest : public InstanceTest {
 protected:
     void prepareHost() override
     {
-        char pattern[] = "/tmp/qv-faults-XXXXXX";
-        app_ = mkdtemp(pattern);
         mkdir((app_ + "/Plug-ins").c_str(), 0755);
         mkdir((app_ + "/Plug-ins/Tessmar").c_str(), 0755);
         qvh::host().appPath = std::u16string(app_.begin(), app_.end());
@@ -141,7 +140,6 @@ protected:
         InstanceTest::TearDown();
         EXPECT_EQ(qvh::aegpRefs().liveEffects(), 0u) << "effect references left over";
         EXPECT_EQ(qvh::aegpRefs().liveStreams(), 0u) << "streams left over";
-        std::system(("rm -rf '" + app_ + "'").c_str());
         std::printf("[ matrix   ] %d rows\n", rows_);
     }
 
@@ -230,7 +228,8 @@ protected:
 
     Outcome userChanged(PF_ParamIndex index) { return of(instance().userChangedParam(index)); }
 
-    std::string app_;
+    ScratchFolder scratch_{"qv-faults"};
+    const std::string app_{scratch_.path()};
     int rows_ = 0;
 };
 

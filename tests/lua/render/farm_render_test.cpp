@@ -2,6 +2,7 @@
 // in chunks and on threads, a service account's user folder, a log that is
 // no terminal.
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@ namespace {
 
 class FarmRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qv-farm-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Writes `code` to a file of its own and renders it with `args`;
     // standard error goes where standard output goes: a pipe, no terminal.
     CommandRun render(const std::string &code, const std::string &language, const std::string &out,
@@ -40,7 +34,8 @@ protected:
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-farm"};
+    const std::string dir_{scratch_.path()};
     int codes_ = 0;
 };
 

@@ -6,6 +6,7 @@
 // files or the network work once the host's preference allows them.
 #include "common/hostile_server.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "common/file_bytes.h"
 #include "test_paths.h"
 
@@ -82,17 +83,12 @@ class HostileCasesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-hostile-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        outside_ = dir_ + ".outside";  /* a folder that is not the test's: nothing may change there */
-        mkdir(outside_.c_str(), 0755);
         std::ofstream(outside_ + "/victim.txt") << "untouched";
     }
     void TearDown() override
     {
         EXPECT_EQ(fileBytes(outside_ + "/victim.txt"), "untouched");
         EXPECT_EQ(listing(outside_), "victim.txt\n");
-        std::system(("rm -rf '" + dir_ + "' '" + outside_ + "'").c_str());
     }
 
     static std::string listing(const std::string &folder)
@@ -151,7 +147,9 @@ protected:
         return outcomes;
     }
 
-    std::string dir_, outside_;
+    ScratchFolder scratch_{"qv-hostile"};
+    ScratchFolder elsewhere_{"qv-hostile-outside"};  /* not the test's: nothing may change there */
+    const std::string dir_{scratch_.path()}, outside_{elsewhere_.path()};
 };
 
 const char kCancelled[] = "Script stopped: the host cancelled the render.";

@@ -2,6 +2,7 @@
 // render driver makes of a script's pixels, messages, errors and runaways.
 #include "base/suite_access.h"
 #include "common/render_fixture.h"
+#include "common/scratch_folder.h"
 #include "testhost/scripting/script_engine.h"
 
 #include <cstdio>
@@ -109,8 +110,8 @@ TEST_F(LuaFrameTest, ScriptsThatEndAreNotCancelled)
 
 TEST_F(LuaFrameTest, TheStateIsClosedWhenTheRenderReturns)
 {
-    char pattern[] = "/tmp/qv-lua-gc-XXXXXX";
-    std::string marker = std::string(mkdtemp(pattern)) + "/closed";
+    ScratchFolder scratch("qv-lua-gc");
+    std::string marker = scratch.file("closed");
     qvh::installScriptEngine();
     qvh::host().allowScriptAccess = true;  /* the script needs a file */
     instance().updateParamsUI();
@@ -119,8 +120,6 @@ TEST_F(LuaFrameTest, TheStateIsClosedWhenTheRenderReturns)
     std::ifstream in(marker);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "closed") << "the file was not closed: the state is still open";
-    std::remove(marker.c_str());
-    ::rmdir(marker.substr(0, marker.size() - 7).c_str());
 }
 
 TEST_F(LuaFrameTest, AMissingSuiteInsideTheScriptIsTheRenderError)

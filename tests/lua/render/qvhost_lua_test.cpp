@@ -2,6 +2,7 @@
 // script that never ends stopped by --abort-after.
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@ namespace {
 
 class QvhostLuaTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/qv-lua-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Renders `code` (a path) as Lua with `args`; standard output and error together.
     std::string render(const std::string &code, const std::string &args, int *status)
     {
@@ -35,7 +29,8 @@ protected:
     }
     std::string example(const std::string &name) const { return std::string(QV_SOURCE_DIR) + "/examples/" + name; }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-lua"};
+    const std::string dir_{scratch_.path()};
 };
 
 // A pixel as 8-bit channel values, red, green, blue, alpha.

@@ -6,6 +6,7 @@
 #include "testhost/images/composition.h"
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,6 @@ class CliCases : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char t[] = "/tmp/qv-cases-XXXXXX";
-        dir_ = ::mkdtemp(t);
         write("bad.glsl", kBadGlsl);
         write("bad.st.glsl", kBadShadertoy);
         write("gradient.st.glsl", kGradient);
@@ -83,8 +82,6 @@ protected:
         write("hugelayer.json", R"({"format": "qvhost project", "version": 1, "effect": "Tessmar Quorvel",
             "params": [{"id": 103, "type": "layer", "value": 2147483647}]})");
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
     std::string expand(std::string text) const
     {
@@ -169,7 +166,8 @@ protected:
         }
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-cases"};
+    const std::string dir_{scratch_.path()};
 };
 
 TEST_F(CliCases, FailuresOfTheCodeAreFailuresOfTheRender)

@@ -1,5 +1,6 @@
 // What qvhost render does when an option is left out, as the code sees it.
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,6 @@ namespace {
 
 class QvhostDefaults : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char t[] = "/tmp/qv-defaults-XXXXXX";
-        const char *made = ::mkdtemp(t);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
-    }
-    void TearDown() override
-    {
-        if (!dir_.empty())
-            std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-
     // Renders `glsl` over one pixel at 32 bits to standard output; its RGBA.
     std::vector<float> pixel(const std::string &glsl, const std::string &args)
     {
@@ -42,7 +30,8 @@ protected:
         return rgba;
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-defaults"};
+    const std::string dir_{scratch_.path()};
 };
 
 // Without --fps the composition runs at 24 frames a second: frame 24 is at

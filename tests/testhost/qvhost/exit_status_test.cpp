@@ -3,6 +3,7 @@
 // work itself fails, with one "qvhost: " message naming the cause. Each row
 // runs in its own folder, "@/" in a row, which is also the working folder.
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,12 @@ class ExitStatus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char t[] = "/tmp/qv-status-XXXXXX";
-        ASSERT_NE(::mkdtemp(t), nullptr);
-        dir_ = t;
         write("x.aex", "not a library\n");  /* with the real PiPL, so that the loading is what fails */
         ASSERT_EQ(std::system(("cp '" + pipl() + "' '" + dir_ + "/x.pipl'").c_str()), 0);
         write("bad.glsl", "void main(){ outColor = oops; }\n");
         write("user.js", "function (dialog, user) {}\n");
         ASSERT_EQ(run("project new @/p.json").status, 0);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     static std::string pipl()
     {
@@ -62,7 +59,8 @@ protected:
         EXPECT_NE(r.output.find(row.outputHas), std::string::npos) << r.output;
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-status"};
+    const std::string dir_{scratch_.path()};
 };
 
 TEST_F(ExitStatus, EachCommandEndsAlike)

@@ -1,6 +1,7 @@
 // qvhost render as people use it: the built tool, its options and its errors.
 #include "testhost/images/composition.h"
 #include "common/run_command.h"
+#include "common/scratch_folder.h"
 #include "testhost/images/image_io.h"
 #include "test_paths.h"
 
@@ -22,13 +23,6 @@ struct ToolRun {
 
 class RenderCli : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char t[] = "/tmp/qv-cli-XXXXXX";
-        dir_ = ::mkdtemp(t);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
     void write(const std::string &name, const std::string &text) const
@@ -44,7 +38,8 @@ protected:
         return {run.status, run.output};
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-cli"};
+    const std::string dir_{scratch_.path()};
 };
 
 const char *kGradient = "void mainImage(out vec4 c, in vec2 p){ c = vec4(p / iResolution.xy, 0.0, 1.0); }";

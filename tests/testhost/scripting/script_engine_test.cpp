@@ -1,4 +1,5 @@
 // The simulator's ExtendScript stand-in on its own.
+#include "common/scratch_folder.h"
 #include "testhost/host/host.h"
 #include "testhost/scripting/script_engine.h"
 
@@ -15,8 +16,6 @@ class ScriptEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-script-XXXXXX";
-        dir_ = mkdtemp(pattern);
         qvh::scriptEngine().restart();
         qvh::host().allowScriptAccess = true;  /* as a user who lets scripts write files */
     }
@@ -24,7 +23,6 @@ protected:
     {
         qvh::host().allowScriptAccess = false;
         qvh::resetAbort();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     // Runs a script that must succeed and returns its result.
@@ -44,7 +42,8 @@ protected:
         return error;
     }
 
-    std::string dir_;
+    ScratchFolder scratch_{"qv-script"};
+    const std::string dir_{scratch_.path()};
 };
 
 TEST_F(ScriptEngineTest, GlobalStateLastsBetweenRuns)

@@ -1,6 +1,6 @@
 // The few POSIX calls the shared test sources make, for the Windows build of
-// the tests (force-included there). Paths stay narrow: the tests make their
-// own ASCII temporary folders.
+// the tests (force-included there). Paths stay narrow: the tests' temporary
+// folders have ASCII paths under Wine.
 #pragma once
 
 #ifdef _WIN32
