@@ -3,6 +3,7 @@
 // and parameter setup, undone in reverse.
 #pragma once
 
+#include "built_plugin_path.h"
 #include "testhost/effect/declared_params.h"
 #include "testhost/effect/effect.h"
 #include "testhost/host/plugin.h"
@@ -15,7 +16,7 @@ extern "C" PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData *in_data, PF_OutData *out
 
 inline qvh::Plugin &linkedPlugin()
 {
-    static qvh::Plugin *p = new qvh::Plugin(QV_PLUGIN_PATH, EntryPointFunc);
+    static qvh::Plugin *p = new qvh::Plugin(builtPluginPath(), EntryPointFunc);
     return *p;
 }
 

@@ -8,7 +8,7 @@
 #include "testhost/host/host.h"
 #include "testhost/effect/instance.h"
 #include "testhost/host/plugin.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class HostTest : public ::testing::Test {
 protected:
     static qvh::Plugin &plugin()
     {
-        static qvh::Plugin *p = new qvh::Plugin(QV_PLUGIN_PATH);
+        static qvh::Plugin *p = new qvh::Plugin(pluginPath());
         return *p;
     }
 

@@ -18,7 +18,7 @@
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ std::string readText(const std::string &path)
 
 std::string docsDir()
 {
-    return std::string(QV_SOURCE_DIR) + "/docs";
+    return sourcePath("docs");
 }
 
 std::vector<std::string> pageNames()
@@ -181,7 +181,7 @@ protected:
     {
         std::ofstream(folder + "/code.txt", std::ios::binary) << e.code;
         bool sized = e.options.find("--size") != std::string::npos || e.options.find("--input") != std::string::npos;
-        return runCommand("cd '" + folder + "' && '" + std::string(QV_QVHOST_PATH) +
+        return runCommand("cd '" + folder + "' && '" + qvhostPath() +
                           "' render --code code.txt --language " + (e.language == "shadertoy" ? "shadertoy" : e.language) +
                           (sized ? "" : " --size 64x64") + " --depth 32 --debug" + e.options + " --out out.exr 2>&1");
     }
@@ -190,7 +190,7 @@ protected:
     CommandRun shell(const Example &e, const std::string &folder)
     {
         std::ofstream(folder + "/example.sh", std::ios::binary) << e.code;
-        std::string bin = QV_QVHOST_PATH;
+        std::string bin = qvhostPath();
         bin = bin.substr(0, bin.rfind('/'));
         return runCommand("cd '" + folder + "' && PATH='" + bin + "':\"$PATH\" sh -e example.sh 2>&1");
     }
@@ -210,7 +210,7 @@ protected:
     // The effect controls a project holding the example's code shows.
     CommandRun controls(const Example &e, const std::string &folder)
     {
-        std::string qvhost = "'" + std::string(QV_QVHOST_PATH) + "'";
+        std::string qvhost = "'" + qvhostPath() + "'";
         return runCommand("cd '" + folder + "' && " + qvhost + " project new project.json --code code.txt --language " +
                           e.language + " 2>&1 && " + qvhost + " params --project project.json 2>&1");
     }
@@ -271,7 +271,7 @@ TEST_F(DocsExamples, EveryExampleShowsWhatItsPageSays)
 {
     std::vector<std::string> pages = pageNames();
     ASSERT_FALSE(pages.empty()) << "no pages in " << docsDir();
-    const std::string readme = readText(std::string(QV_SOURCE_DIR) + "/README.md");
+    const std::string readme = readText(sourcePath("README.md"));
     for (const std::string &page : pages) {
         EXPECT_NE(readme.find("(docs/" + page + ")"), std::string::npos) << "README.md does not link docs/" << page;
         std::vector<Example> examples;

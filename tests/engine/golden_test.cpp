@@ -10,7 +10,7 @@
 #include "common/engine_fixture.h"
 
 #include "translate/shadertoy_wrap.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -43,7 +43,7 @@ void fillPattern(HostBuffer &buffer, int depth, int seed)
 
 std::string readExample(const char *name)
 {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name);
+    std::ifstream in(sourcePath("examples/") + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

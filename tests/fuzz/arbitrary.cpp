@@ -10,7 +10,7 @@
 #include "testhost/host/handles.h"
 #include "testhost/host/host.h"
 #include "testhost/host/plugin.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,7 +45,7 @@ void expect(bool ok, const char *what)
 
 qvh::Effect &effect()
 {
-    static qvh::Plugin *plugin = new qvh::Plugin(QV_PLUGIN_PATH);
+    static qvh::Plugin *plugin = new qvh::Plugin(pluginPath());
     static qvh::Effect *e = new qvh::Effect(*plugin);
     return *e;
 }

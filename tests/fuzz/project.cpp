@@ -12,7 +12,7 @@
 #include "testhost/effect/instance.h"
 #include "testhost/host/plugin.h"
 #include "testhost/project/project_file.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ void expect(bool ok, const char *what)
 // that the declaration's default values are disposed of before the
 // simulator's tables go.
 struct Setup {
-    Setup() : plugin(QV_PLUGIN_PATH), effect(plugin)
+    Setup() : plugin(pluginPath()), effect(plugin)
     {
         expect(effect.globalSetup().err == PF_Err_NONE, "global setup failed");
         declared.reset(new qvh::DeclaredParams(effect));

@@ -1,7 +1,7 @@
 #include "common/effect_flags.h"
 #include "testhost/host/pipl_reader.h"
 #include "testhost/host/plugin.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(Pipl, BuiltResourceHoldsTheTwelveProperties)
 {
-    qvh::Pipl pipl = qvh::readPiplFile(qvh::piplPathFor(QV_PLUGIN_PATH));
+    qvh::Pipl pipl = qvh::readPiplFile(qvh::piplPathFor(pluginPath()));
     const char *keys[] = {"kind", "name", "catg", "8664", "ePVR", "eSVR",
                           "eVER", "eINF", "eGLO", "eGL2", "eMNA", "aeFL"};
     ASSERT_EQ(pipl.properties.size(), 12u);

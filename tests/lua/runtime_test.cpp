@@ -3,7 +3,7 @@
 #include "common/scratch_folder.h"
 #include "lua/abort_watch.h"
 #include "lua/host_functions.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <atomic>
 #include <set>
@@ -67,7 +67,7 @@ TEST(LuaRuntimeConstruction, CloseTwiceIsHarmlessAndFreesTheContext)
 // and nothing else is: the names come from the prelude file itself.
 TEST_F(RuntimeTest, RegistrationGivesThePreludeEveryFunctionItCalls)
 {
-    std::ifstream file(QV_SOURCE_DIR "/lua/prelude.lua");
+    std::ifstream file(sourcePath("lua/prelude.lua"));
     std::string prelude((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::set<std::string> called;
     std::regex call("__PCFuncs__\\.(\\w+)");

@@ -5,7 +5,7 @@
 #include "common/scratch_folder.h"
 #include "testhost/images/composition.h"
 #include "testhost/images/image_io.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,13 +126,13 @@ TEST_F(ImageFiles, PngColourTypesReadAsStraightRgba)
         {"rgb8.png", {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1}},
     };
     for (const auto &row : rows) {
-        std::string file = std::string(QV_TEST_DATA_DIR "/png/") + row.file;
+        std::string file = testDataPath("png/") + row.file;
         Image image = qvh::readImage(file);
         ASSERT_EQ(image.rgba.size(), row.rgba.size()) << row.file;
         for (std::size_t i = 0; i < row.rgba.size(); ++i)
             EXPECT_NEAR(image.rgba[i], row.rgba[i], 1e-6f) << row.file << " sample " << i;
     }
-    std::system(("cp " QV_TEST_DATA_DIR "/png/rgb8.png '" + path("rgb8.data") + "'").c_str());
+    std::system(("cp '" + testDataPath("png/rgb8.png") + "' '" + path("rgb8.data") + "'").c_str());
     EXPECT_NEAR(qvh::readImage(path("rgb8.data")).rgba[1], 20 / 255.0f, 1e-6f);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ImageFiles, BadFilesAreNamedInTheError)
 TEST_F(ImageFiles, DeclaredSizeIsCheckedBeforeAllocating)
 {
     try {
-        qvh::readImage(QV_TEST_DATA_DIR "/huge-header.png");
+        qvh::readImage(testDataPath("huge-header.png"));
         FAIL();
     } catch (const std::runtime_error &e) {
         EXPECT_NE(std::string(e.what()).find("declares 100000x100000 pixels"), std::string::npos) << e.what();

@@ -3,7 +3,7 @@
 #include "base/param_indices.h"
 #include "testhost/project/base64.h"
 #include "testhost/project/project_file.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -116,7 +116,7 @@ TEST_F(ProjectFileTest, TheFileCarriesVersionEffectAndDiskIds)
 TEST_F(ProjectFileTest, AProjectFromTheFirstFormatStillLoads)
 {
     std::unique_ptr<qvh::Instance> loaded =
-        qvh::Instance::fromProject(params(), qvh::LoadProjectFile(QV_TEST_DATA_DIR "/projects/version1.json"));
+        qvh::Instance::fromProject(params(), qvh::LoadProjectFile(testDataPath("projects/version1.json")));
     EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), "void main(){\n  outColor = vec4(getColor(uv).rgb * slider[0], 1.0); // it's \"1\"\n}");
     EXPECT_EQ(loaded->param(qv::kFirstSliderParam).u.fs_d.value, 0.5);
     EXPECT_EQ(loaded->param(qv::kFirstAngleParam + 1).u.ad.value, 90 << 16);

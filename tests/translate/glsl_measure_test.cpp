@@ -2,7 +2,7 @@
 #include "translate/glsl_measure.h"
 
 #include "common/file_bytes.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::string macroChain(int levels, int width, const std::string &last = "x")
 TEST(GlslMeasure, TheExamplesAndTheCorpusPass)
 {
     int measured = 0;
-    for (const char *folder : {QV_SOURCE_DIR "/examples", QV_TEST_DATA_DIR "/shadertoy", QV_SOURCE_DIR "/engine/shaders"})
+    for (const std::string &folder : {sourcePath("examples"), testDataPath("shadertoy"), sourcePath("engine/shaders")})
         for (const auto &entry : std::filesystem::directory_iterator(folder))
             if (entry.path().extension() == ".glsl") {
                 EXPECT_EQ(qv::MeasureGlsl(fileBytes(entry.path().string())), "") << entry.path();

@@ -1,5 +1,5 @@
 #include "translate/identifier_rewrite.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ TEST(ShadertoyTranslatorTest, RenamesReservedNamesAndMapsTheChannels)
 // test needs no GL library.
 std::string fragmentPrelude()
 {
-    std::ifstream file(QV_SOURCE_DIR "/engine/shaders/fragment_prelude.glsl", std::ios::binary);
+    std::ifstream file(sourcePath("engine/shaders/fragment_prelude.glsl"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

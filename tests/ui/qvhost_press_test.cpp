@@ -5,7 +5,7 @@
 #include "common/scratch_folder.h"
 #include "base/param_indices.h"
 #include "testhost/project/project_file.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +51,7 @@ protected:
     // Runs qvhost press on the project; its standard output and error.
     std::string press(const std::string &buttons, int *status)
     {
-        CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " press '" + project_ + "' " + buttons + " 2>&1");
+        CommandRun run = runCommand(qvhostPath() + " press '" + project_ + "' " + buttons + " 2>&1");
         *status = run.status;
         return run.output;
     }

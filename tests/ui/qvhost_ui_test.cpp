@@ -1,7 +1,7 @@
 // qvhost edit and qvhost about, run as a user runs them.
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
     // Runs qvhost with `args`; its standard output and error together.
     std::string qvhost(const std::string &args, int *status = nullptr)
     {
-        CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " " + args + " 2>&1");
+        CommandRun run = runCommand(qvhostPath() + " " + args + " 2>&1");
         if (status)
             *status = run.status;
         return run.output;

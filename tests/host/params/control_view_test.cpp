@@ -3,7 +3,7 @@
 #include "common/host_fixture.h"
 #include "base/language.h"
 #include "base/param_indices.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <fstream>
 #include <iterator>
@@ -15,7 +15,7 @@ using ControlViewTest = InstanceTest;
 
 std::string example(const std::string &name)
 {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    std::ifstream in(sourcePath("examples/") + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -2,7 +2,7 @@
 // into the effect as a user does (code set, then the Shadertoy language
 // picked, which converts it) and rendered through the built plug-in.
 #include "common/render_fixture.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 std::vector<fs::path> corpusFiles()
 {
     std::vector<fs::path> files;
-    for (const auto &entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "shadertoy"))
+    for (const auto &entry : fs::directory_iterator(testDataPath("shadertoy")))
         if (entry.path().extension() == ".glsl")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -91,7 +91,7 @@ TEST_F(ShadertoyCorpus, ExamplesRender)
     for (const char *name : {"clock.shadertoy.glsl", "orbit.shadertoy.glsl", "checker_tunnel.shadertoy.glsl",
                              "lens.shadertoy.glsl"}) {
         SCOPED_TRACE(name);
-        paste(readFile(fs::path(QV_SOURCE_DIR) / "examples" / name));
+        paste(readFile(fs::path(sourcePath("examples")) / name));
         size_t logsBefore = logScripts().size();
         qvh::FrameResult r = renderAt(2.0);
         ASSERT_EQ(r.err(), PF_Err_NONE) << r.message;

@@ -3,7 +3,7 @@
 #include "common/engine_fixture.h"
 #include "host/shadertoy_wrapping.h"
 #include "translate/identifier_rewrite.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -36,7 +36,7 @@ TEST_F(EngineTest, CorpusCompilesWithBothWrappings)
 {
     qv::WrappingMemory memory;
     size_t ordinary = 0, full = 0;
-    for (const auto &entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / "shadertoy")) {
+    for (const auto &entry : fs::directory_iterator(testDataPath("shadertoy"))) {
         if (entry.path().extension() != ".glsl")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
@@ -60,7 +60,7 @@ TEST_F(EngineTest, ShadertoyExamplesNeedTheFullWrapping)
     for (const char *name : {"clock", "orbit", "checker_tunnel", "lens"}) {
         SCOPED_TRACE(name);
         Frame frame(32, 18, 8);
-        std::string code = convertedFile(fs::path(QV_SOURCE_DIR) / "examples" / (std::string(name) + ".shadertoy.glsl"));
+        std::string code = convertedFile(fs::path(sourcePath("examples")) / (std::string(name) + ".shadertoy.glsl"));
         EXPECT_EQ(qv::renderShadertoy(code, memory, enginePass(frame)).log, "");
         EXPECT_EQ(memory.need(code), qv::WrappingMemory::Need::Full);
     }

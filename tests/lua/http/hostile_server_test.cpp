@@ -8,7 +8,7 @@
 #include "common/lua_fixture.h"
 #include "lua/host_functions.h"
 #include "lua/http_transfer.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <fstream>
 #include <mutex>
@@ -102,7 +102,7 @@ TEST_F(HostileHttpTest, MisbehavingServersEndInMinusOneByTheirOwnLimits)
         {"endless response headers", endlessHeaders, 1},
         {"endless response headers under a long timeout", endlessHeaders, 600},
         {"a body past the limit, read to the close", endlessBody, 600},
-        {"a gzip of zeros that inflates past the limit", gzipBomb(fileBytes(QV_TEST_DATA_DIR "/zeros-100mb.gz")), 600},
+        {"a gzip of zeros that inflates past the limit", gzipBomb(fileBytes(testDataPath("zeros-100mb.gz"))), 600},
     };
     pc().abortCheck = cancelLate;
     for (Row &row : rows) {
@@ -131,7 +131,7 @@ TEST_F(HostileHttpTest, TheHostsAbortCancelsARequestInFlight)
 
 TEST_F(HostileHttpTest, CompressedBodiesWithinTheLimitArriveInflated)
 {
-    HostileServer server(gzipBomb(fileBytes(QV_TEST_DATA_DIR "/zeros-100mb.gz")));
+    HostileServer server(gzipBomb(fileBytes(testDataPath("zeros-100mb.gz"))));
     qv::HttpCall call{0, 60, "127.0.0.1", server.port(), "/", "", ""};
     qv::HttpReply reply = qv::performHttpCall(call, [] { return false; }, std::size_t(200) << 20);
     EXPECT_EQ(reply.status, 200);

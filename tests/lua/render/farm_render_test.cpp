@@ -3,7 +3,7 @@
 // no terminal.
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
     {
         std::string file = dir_ + "/code" + std::to_string(++codes_) + ".txt";
         std::ofstream(file) << code;
-        return runCommand(env + " " + QV_QVHOST_PATH + " render --language " + language + " --code '" + file +
+        return runCommand(env + " " + qvhostPath() + " render --language " + language + " --code '" + file +
                           "' --size 16x8 --out '" + dir_ + "/" + out + "' " + args + " 2>&1");
     }
     std::string bytes(const std::string &name) const

@@ -8,7 +8,7 @@
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
 #include "common/file_bytes.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ std::size_t contentLength(const std::string &head)
 // and answers how many bytes came; anything else never answers.
 HostileServer::Behaviour answer(const std::string &what)
 {
-    static const std::string gzip = fileBytes(QV_TEST_DATA_DIR "/zeros-100mb.gz");
+    static const std::string gzip = fileBytes(testDataPath("zeros-100mb.gz"));
     return [what](HostileServer::Connection &c) {
         std::string head = c.readRequestHead();
         if (what == "count") {
@@ -118,7 +118,7 @@ protected:
     // that never stops fails (status 124) instead of hanging the test.
     static Outcome runQvhost(const std::string &args)
     {
-        return runCommand("timeout 600 " + std::string(QV_QVHOST_PATH) + " " + args + " 2>&1");
+        return runCommand("timeout 600 " + qvhostPath() + " " + args + " 2>&1");
     }
 
     // Renders each row, a few at once, each in its own folder with its own
@@ -326,19 +326,19 @@ TEST_F(HostileCasesTest, HostileShadersStopOrAreRefused)
            "     + getColor(uv * (f + 0.5)) * sin(float(i) * 0.5) + getColor(uv.yx * (f + 0.5)); }\n"
            "outColor = c; }\n";
     struct Case {
-        const char *args;
+        std::string args;
         const char *expected;
     } cases[] = {
         {"--size 128x128 --abort-after 1", "failed with error 517"},
         {"--size 16400x4", "larger than the GPU's maximum texture size"},
-        {"--size 16x16 --code '" QV_TEST_DATA_DIR "/hostile_shaders/huge_array.glsl'",
+        {"--size 16x16 --code '" + testDataPath("hostile_shaders/huge_array.glsl") + "'",
          "elements in all, more than the 4096 allowed"},
-        {"--size 16x16 --code '" QV_TEST_DATA_DIR "/hostile_shaders/macro_bomb.glsl'",
+        {"--size 16x16 --code '" + testDataPath("hostile_shaders/macro_bomb.glsl") + "'",
          "Refused before compiling: the shader's macros expand to more than"},
     };
     for (const Case &c : cases) {
         /* a row with its own --code renders that instead of the slow loop */
-        std::string code = std::strstr(c.args, "--code ") ? "" : "--code '" + dir_ + "/slow.glsl' ";
+        std::string code = c.args.find("--code ") != std::string::npos ? "" : "--code '" + dir_ + "/slow.glsl' ";
         Outcome o = runQvhost("render " + code + "--out '" + dir_ + "/out.png' " + c.args);
         EXPECT_NE(o.output.find(c.expected), std::string::npos) << c.args << ":\n" << o.output;
         EXPECT_EQ(o.status, 1) << c.args;

@@ -3,7 +3,7 @@
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ protected:
     // Renders `code` (a path) as Lua with `args`; standard output and error together.
     std::string render(const std::string &code, const std::string &args, int *status)
     {
-        CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " render --language lua --code '" + code +
+        CommandRun run = runCommand(qvhostPath() + " render --language lua --code '" + code +
                                     "' --out '" + dir_ + "/out.png' " + args + " 2>&1");
         *status = run.status;
         return run.output;
     }
-    std::string example(const std::string &name) const { return std::string(QV_SOURCE_DIR) + "/examples/" + name; }
+    std::string example(const std::string &name) const { return sourcePath("examples/") + name; }
 
     ScratchFolder scratch_{"qv-lua"};
     const std::string dir_{scratch_.path()};

@@ -7,7 +7,7 @@
 #include "testhost/images/image_io.h"
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ protected:
     // stdout and stderr in files; the exit status.
     int run(const std::string &command, const std::string &env = "") const
     {
-        std::string line = env + std::string(QV_QVHOST_PATH) + " " + expand(command) + " >" + path("stdout") +
+        std::string line = env + qvhostPath() + " " + expand(command) + " >" + path("stdout") +
                            " 2>" + path("stderr");
         int status = std::system(line.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -191,7 +191,7 @@ TEST_F(CliCases, FailuresOfTheCodeAreFailuresOfTheRender)
          "frame one broke", {"@/g-0000.png"}, {"@/g-0002.png"}},
         // --debug still prints the log; a script's own debug.add lines are no failures
         {"render --code @/bad.glsl --size 8x8 --debug --out @/a.png", 1, "debug log (1 entries"},
-        {"render --language lua --code " QV_SOURCE_DIR "/examples/params.lua --size 64x64 --out @/a.png", 0, "", {"@/a.png"}, {}, "", -1, "disc at"},
+        {"render --language lua --code " + sourcePath("examples/params.lua") + " --size 64x64 --out @/a.png", 0, "", {"@/a.png"}, {}, "", -1, "disc at"},
         // the byte-order mark of a UTF-8 file is no part of the code, in every language
         {"render --code @/bom.glsl --size 8x8 --out @/a.png", 0, ""},
         {"render --code @/bom.st.glsl --language shadertoy --size 8x8 --out @/a.png", 0, ""},
@@ -269,7 +269,7 @@ TEST_F(CliCases, NoContextIsOneClearMessage)
 TEST_F(CliCases, HeadlessRendersTheSameBytesAsWithADisplay)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under a display (scripts/with-display.sh)";
-    const std::string examples = QV_SOURCE_DIR "/examples/";
+    const std::string examples = sourcePath("examples/");
     const std::string renders[] = {
         "--code " + examples + "aurora.shadertoy.glsl --language shadertoy --size 96x54 --frames 0-2 --depth 32",
         "--code " + examples + "ripple.glsl --point 0=30,20 --slider 0=40 --size 64x48 --depth 16 --threads 2"
@@ -326,7 +326,7 @@ TEST_F(CliCases, OptionMistakesExitTwoAndNameTheOption)
         {"render --threads 0 --out @/x.png", 2, "--threads must be 1 to 64"},
         {"render --input @/none.png --out @/x.png", 2, "none.png: cannot open"},
         {"render --input @/bad.glsl --out @/x.png", 2, "bad.glsl: cannot open"},
-        {"render --input " QV_TEST_DATA_DIR "/huge-header.png --out @/x.png", 2, "declares 100000x100000 pixels"},
+        {"render --input " + testDataPath("huge-header.png") + " --out @/x.png", 2, "declares 100000x100000 pixels"},
         {"render --code @/none.glsl --out @/x.png", 2, "cannot read the code file"},
         {"render --plugin @/none.aex --out @/x.png", 2, "none.aex: cannot open the plug-in"},
         // outputs that cannot be written, and memory that runs out, are failures of the render
@@ -366,7 +366,7 @@ TEST_F(CliCases, ProjectFilesAreCheckedAndNamedOnce)
 TEST_F(CliCases, ParamsOfAProjectShowTheControlsTheCodeNames)
 {
     const Case cases[] = {
-        {"project new @/ripple.json --code " QV_SOURCE_DIR "/examples/ripple.glsl", 0, "", {"@/ripple.json"}},
+        {"project new @/ripple.json --code " + sourcePath("examples/ripple.glsl"), 0, "", {"@/ripple.json"}},
         {"params --project @/ripple.json", 0, "", {}, {}, "\n   15  float slider                Strength\n"},
         {"params --project @/ripple.json", 0, "", {}, {}, "\n   41  point                       Centre\n"},
         {"params --project @/ripple.json", 0, "", {}, {}, "\n16 controls shown\n"},  /* 8 always, 8 of the bank */
@@ -500,7 +500,7 @@ TEST_F(CliCases, StandardOutputFramesComeInOrder)
 // essential in Debian) gives the render a terminal.
 TEST_F(CliCases, ProgressLineOnATerminalEndsWithANewline)
 {
-    std::string render = std::string(QV_QVHOST_PATH) + " render --size 4x4 --frames 0-2 --out " + path("p-####.png");
+    std::string render = qvhostPath() + " render --size 4x4 --frames 0-2 --out " + path("p-####.png");
     std::string line = "script -qec \"" + render + "\" /dev/null >" + path("tty");
     ASSERT_EQ(std::system(line.c_str()), 0) << read(path("tty"));
     std::string tty = read(path("tty"));
@@ -543,7 +543,7 @@ TEST_F(CliCases, ImagesTooLargeOnceDecodedAreRefusedBeforeReading)
     declared_tiff::write(path("channels.tif"), 2048, 2048, 256);
     declared_tiff::write(path("grey.tif"), 16384, 16384, 1);
     for (const char *name : {"channels.tif", "grey.tif"}) {
-        std::string line = std::string(QV_QVHOST_PATH) + " render --input " + path(name) + " --out " + path("o.png") +
+        std::string line = qvhostPath() + " render --input " + path(name) + " --out " + path("o.png") +
                            " 2>" + path("stderr");
 #if !defined(__SANITIZE_ADDRESS__)  /* AddressSanitizer's shadow memory does not fit under a limit */
         line = "ulimit -v 3000000; exec " + line;
@@ -563,7 +563,7 @@ TEST_F(CliCases, RunningOutOfMemoryIsAFailureNotACrash)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of shadow memory, which a memory limit refuses";
 #endif
-    std::string line = "ulimit -v 2000000; exec " + std::string(QV_QVHOST_PATH) + " render --size 12000x12000 --out " +
+    std::string line = "ulimit -v 2000000; exec " + qvhostPath() + " render --size 12000x12000 --out " +
                        path("big.png") + " 2>" + path("stderr");
     int status = std::system(("sh -c '" + line + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << read(path("stderr"));
@@ -575,12 +575,13 @@ TEST_F(CliCases, RunningOutOfMemoryIsAFailureNotACrash)
 // written stay, and the status is 130.
 TEST_F(CliCases, InterruptStopsTheRenderAndKeepsTheFramesWritten)
 {
+    const std::string qvhost = qvhostPath();
     pid_t child = ::fork();
     if (child == 0) {
         std::string err = path("stderr");
         std::freopen(err.c_str(), "w", stderr);
         std::string code = path("hang.lua"), out = path("h-####.png");
-        ::execl(QV_QVHOST_PATH, "qvhost", "render", "--language", "lua", "--code", code.c_str(), "--size", "4x4",
+        ::execl(qvhost.c_str(), "qvhost", "render", "--language", "lua", "--code", code.c_str(), "--size", "4x4",
                 "--frames", "0-3", "--out", out.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);
     }
@@ -609,13 +610,14 @@ TEST_F(CliCases, ASecondInterruptEndsTheProcessAtOnce)
                        "io.read('a')\n");
     int input[2];
     ASSERT_EQ(::pipe(input), 0);
+    const std::string qvhost = qvhostPath();
     pid_t child = ::fork();
     if (child == 0) {
         ::dup2(input[0], 0);
         std::string err = path("stderr");
         std::freopen(err.c_str(), "w", stderr);
         std::string code = path("stuck.lua"), out = path("s.png");
-        ::execl(QV_QVHOST_PATH, "qvhost", "render", "--language", "lua", "--allow-script-access", "--code",
+        ::execl(qvhost.c_str(), "qvhost", "render", "--language", "lua", "--allow-script-access", "--code",
                 code.c_str(), "--size", "4x4", "--out", out.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);
     }
@@ -653,10 +655,11 @@ TEST_F(CliCases, SignalsStopTheRenderLeavingWholeFiles)
         SCOPED_TRACE(::strsignal(c.signal));
         std::string folder = path("sig" + std::to_string(c.signal)), out = folder + "/h-####.png";
         std::string code = path("hang.lua"), err = folder + ".stderr";
+        const std::string qvhost = qvhostPath();
         pid_t child = ::fork();
         if (child == 0) {
             std::freopen(err.c_str(), "w", stderr);
-            ::execl(QV_QVHOST_PATH, "qvhost", "render", "--language", "lua", "--code", code.c_str(), "--size",
+            ::execl(qvhost.c_str(), "qvhost", "render", "--language", "lua", "--code", code.c_str(), "--size",
                     "300x200", "--frames", "0-3", "--out", out.c_str(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
@@ -681,7 +684,7 @@ TEST_F(CliCases, SignalsStopTheRenderLeavingWholeFiles)
 // temporary, names the file the user gave, and the status is 1.
 TEST_F(CliCases, AFailedWriteKeepsTheOldFile)
 {
-    std::string qvhost = QV_QVHOST_PATH;
+    std::string qvhost = qvhostPath();
     ASSERT_EQ(run("render --size 4x4 --out @/keep.png"), 0) << read(path("stderr"));
     std::string good = read(path("keep.png"));
     ::mkdir(path("dir.png").c_str(), 0755);

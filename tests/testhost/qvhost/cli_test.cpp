@@ -1,7 +1,7 @@
 // qvhost params and qvhost project, run as a user runs them.
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct ToolRun {
 
 ToolRun qvhost(const std::string &args)
 {
-    CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " " + args + " 2>&1");
+    CommandRun run = runCommand(qvhostPath() + " " + args + " 2>&1");
     return {run.status, run.output};
 }
 

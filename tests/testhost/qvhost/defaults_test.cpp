@@ -1,7 +1,7 @@
 // What qvhost render does when an option is left out, as the code sees it.
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     std::vector<float> pixel(const std::string &glsl, const std::string &args)
     {
         std::ofstream(dir_ + "/t.glsl", std::ios::binary) << glsl;
-        CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " render --code '" + dir_ +
+        CommandRun run = runCommand(qvhostPath() + " render --code '" + dir_ +
                                     "/t.glsl' --size 1x1 --depth 32 --out - " + args + " 2>'" + dir_ + "/err'");
         EXPECT_EQ(run.status, 0) << std::ifstream(dir_ + "/err").rdbuf();
         std::vector<float> rgba(4, -1.0f);

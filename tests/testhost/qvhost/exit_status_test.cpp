@@ -4,7 +4,7 @@
 // runs in its own folder, "@/" in a row, which is also the working folder.
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
 
     static std::string pipl()
     {
-        std::string library = QV_PLUGIN_PATH;
+        std::string library = pluginPath();
         return library.substr(0, library.rfind('.')) + ".pipl";
     }
     void write(const std::string &name, const std::string &text) const
@@ -49,7 +49,7 @@ protected:
     }
     CommandRun run(const std::string &command) const
     {
-        return runCommand("cd '" + dir_ + "' && " + QV_QVHOST_PATH + " " + expand(command) + " 2>&1");
+        return runCommand("cd '" + dir_ + "' && " + qvhostPath() + " " + expand(command) + " 2>&1");
     }
     void check(const Row &row) const
     {
@@ -103,7 +103,7 @@ TEST_F(ExitStatus, EachCommandEndsAlike)
         {"info Quorvel.aex", 0, "global setup: 0"},
         {"render --plugin Quorvel.aex --size 4x4 --out @/o.png", 0, "wrote"},
     };
-    ASSERT_EQ(std::system(("ln -s '" + std::string(QV_PLUGIN_PATH) + "' '" + dir_ + "/Quorvel.aex' && ln -s '" +
+    ASSERT_EQ(std::system(("ln -s '" + pluginPath() + "' '" + dir_ + "/Quorvel.aex' && ln -s '" +
                            pipl() + "' '" + dir_ + "/Quorvel.pipl'").c_str()),
               0);
     for (const Row &row : rows)

@@ -3,7 +3,7 @@
 #include "common/run_command.h"
 #include "common/scratch_folder.h"
 #include "testhost/images/image_io.h"
-#include "test_paths.h"
+#include "common/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
 
     ToolRun tool(const std::string &args) const
     {
-        CommandRun run = runCommand(std::string(QV_QVHOST_PATH) + " " + args + " 2>&1");
+        CommandRun run = runCommand(qvhostPath() + " " + args + " 2>&1");
         return {run.status, run.output};
     }
 

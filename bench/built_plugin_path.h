@@ -1,0 +1,4 @@
+// The path of this build's Quorvel.aex, from a file the build generates.
+#pragma once
+
+const char *builtPluginPath();
