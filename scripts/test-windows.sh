@@ -3,7 +3,7 @@
 # and runs them under Wine against the Win64 Quorvel.aex, in Xvfb:
 # - the DLL's exports, imports and PIPL resource (against the Linux build's .pipl);
 # - the test programs host_render, engine, lua_gl, host_lifecycle, host_faultmatrix and
-#   host_stress (at a reduced load);
+#   host_stress (at a reduced load), which must leave Windows' temporary folder empty;
 # - what only Windows does (scripts/windows/windows-behaviour.sh);
 # - the golden comparison of the examples with the Linux build's frames.
 # Needs the Linux build in LINUX_BUILD (default build/, made by scripts/build.sh).
@@ -43,6 +43,16 @@ run_suite lua_gl
 run_suite host_lifecycle
 run_suite host_faultmatrix
 run_suite host_stress
+
+# The test programs make their temporary folders in Windows' temporary folder,
+# inside the prefix; each removes its own.
+for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do
+    if [ -d "$temp" ] && [ -n "$(ls -A "$temp")" ]; then
+        echo "FAIL the tests left these in $temp:"
+        ls -A "$temp" | sed 's/^/     /'
+        status=1
+    fi
+done
 
 scripts/with-display.sh scripts/windows/windows-behaviour.sh "$win" build-win/behaviour || status=1
 scripts/with-display.sh scripts/windows/golden.sh "$linux" "$win" build-win/golden || status=1
