@@ -37,7 +37,9 @@ fi
 # Two test commands started at once on a new machine both find packages
 # missing, and apt takes its lock without waiting: one installs, the other
 # waits here and then looks again. Other apt users are waited for by apt.
-exec 9>"${TMPDIR:-/tmp}/quorvel-install-deps.lock"
+# The lock is the machine's, like apt's: not in TMPDIR, which the test command
+# sets to a folder of each run's own.
+exec 9>/tmp/quorvel-install-deps.lock
 flock 9
 missing=$(missing_packages)
 if [ -z "$missing" ]; then
