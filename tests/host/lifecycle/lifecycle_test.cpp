@@ -118,8 +118,10 @@ TEST_F(LifecycleTest, SetdownWhileAnotherThreadRendersWaitsForTheRender)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(effect().globalSetdown().err, PF_Err_NONE);
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready)
-        << "the setdown returned before the render it cut across";
+    // The render's last act inside the plug-in is its message to the debug
+    // window; the host's own work after the command returns may still be
+    // running, so the message, not the worker's end, shows the setdown waited.
+    EXPECT_EQ(logScripts().size(), 2u) << "the setdown returned before the render it cut across";
     done.wait();
     expectSamePixels(during, expected, "render across a setdown");
     EXPECT_EQ(logScripts().size(), 2u) << "the render lost its global data half way";
