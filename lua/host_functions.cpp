@@ -8,7 +8,7 @@
 #include "lua/pixel_functions.h"
 #include "lua/script_functions.h"
 #include "lua/lua_check.h"
-#include "lua/runtime_context.h"
+#include "sandbox/runtime_context.h"
 
 #include <exception>
 

@@ -2,10 +2,10 @@
 // One client per call, so no connection outlives it.
 #include "lua/http_function.h"
 
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/http_transfer.h"
 #include "lua/lua_check.h"
-#include "lua/script_reach.h"
+#include "sandbox/script_reach.h"
 
 #include <string>
 #include <string_view>

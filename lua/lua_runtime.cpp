@@ -1,11 +1,11 @@
 #include "lua/lua_runtime.h"
 
 #include "embedded/hostFunctionPrelude.h"
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/host_functions.h"
-#include "lua/runtime_context.h"
-#include "lua/script_reach.h"
-#include "lua/state_random.h"
+#include "sandbox/runtime_context.h"
+#include "sandbox/script_reach.h"
+#include "sandbox/state_random.h"
 
 #include <lua.hpp>
 
@@ -94,18 +94,6 @@ std::recursive_mutex &luaLock()
     return lock;
 }
 
-RuntimeContext *runtimeContextOf(lua_State *L)
-{
-    RuntimeContext *rc;
-    std::memcpy(&rc, lua_getextraspace(L), sizeof rc);  /* coroutines inherit the main thread's copy */
-    return rc;
-}
-
-void attachRuntimeContext(lua_State *L, RuntimeContext *context)
-{
-    std::memcpy(lua_getextraspace(L), &context, sizeof context);
-}
-
 std::unique_ptr<LuaRuntime> LuaRuntime::create()
 {
     std::unique_ptr<LuaRuntime> rt(new (std::nothrow) LuaRuntime);
@@ -126,6 +114,7 @@ std::unique_ptr<LuaRuntime> LuaRuntime::create()
     rt->context_ = new (std::nothrow) RuntimeContext;
     if (!rt->context_)
         return nullptr;  /* the destructor closes the state */
+    rt->context_->hostSource = hostFunctionPrelude;
     attachRuntimeContext(L, rt->context_);
     lua_getglobal(L, "__PCData__");
     lua_pushlightuserdata(L, &rt->context_->pcData);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/render_context.h"
-#include "lua/memory_budget.h"
+#include "sandbox/memory_budget.h"
 
 #include <memory>
 #include <mutex>

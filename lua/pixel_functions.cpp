@@ -2,7 +2,7 @@
 // buffers (alpha, red, green, blue per pixel) and on the ParamSnapshot.
 #include "lua/pixel_functions.h"
 
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/lua_check.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "lua/glsl_pass.h"
 #include "lua/script_functions.h"
 
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/lua_check.h"
-#include "lua/script_reach.h"
+#include "sandbox/script_reach.h"
 #include "support/text.h"
 #include "bridge/debug_log.h"
 #include "bridge/script_bridge.h"

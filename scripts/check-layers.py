@@ -3,7 +3,8 @@
 
 The product folders form layers: each may include only the folders listed
 for it below (and itself). Third-party headers are walled in the same way:
-GL, glad and GLFW belong to engine/, Lua and the HTTP client to lua/.
+GL, glad and GLFW belong to engine/, Lua to lua/ and the folders below it
+that only lua/ may include (sandbox/, lua53/), the HTTP client to lua/.
 usage: check-layers.py [ROOT]   (default: the repository holding this script)
 """
 import os
@@ -20,7 +21,11 @@ ALLOWED = {
     "bridge": {"sdk", "support", "base", "embedded"},
     "storage": {"sdk", "support", "base"},
     "ui": {"sdk", "support", "translate", "base", "bridge", "storage", "embedded"},
-    "lua": {"sdk", "support", "engine", "base", "bridge", "embedded"},
+    # Code derived from Lua's own libraries: Lua's headers and nothing of ours.
+    "lua53": set(),
+    # The security boundary around every Lua state; only lua/ builds on it.
+    "sandbox": {"sdk", "support", "base", "lua53"},
+    "lua": {"sdk", "support", "engine", "base", "bridge", "embedded", "sandbox"},
     "host": {"sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
     # The host simulator, one sub-folder a concern. Below qvhost/ it knows the
     # host's interface only, never this plug-in's folders.
@@ -41,14 +46,14 @@ ALLOWED = {
 GENERATED = {"embedded", "generated"}
 # Third-party headers, by the start of their include path, and who may use them.
 THIRD_PARTY = {
-    "glad/": "engine",
-    "GLFW/": "engine",
-    "GL/": "engine",
-    "lua.h": "lua",
-    "lua.hpp": "lua",
-    "lauxlib.h": "lua",
-    "lualib.h": "lua",
-    "httplib.h": "lua",
+    "glad/": {"engine"},
+    "GLFW/": {"engine"},
+    "GL/": {"engine"},
+    "lua.h": {"lua", "sandbox", "lua53"},
+    "lua.hpp": {"lua", "sandbox", "lua53"},
+    "lauxlib.h": {"lua", "sandbox", "lua53"},
+    "lualib.h": {"lua", "sandbox", "lua53"},
+    "httplib.h": {"lua"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCES = (".h", ".hpp", ".cpp", ".c")
@@ -96,9 +101,9 @@ def check_file(root, path, folder, allowed):
             known = other in ALLOWED or other in GENERATED or other == "testhost"
             if known and other != folder and other not in allowed:
                 yield where, line, f'{folder}/ may not include "{target}"'
-        for prefix, owner in THIRD_PARTY.items():
-            if target.startswith(prefix) and folder != owner:
-                yield where, line, f"{target} belongs to {owner}/ only"
+        for prefix, owners in THIRD_PARTY.items():
+            if target.startswith(prefix) and folder not in owners:
+                yield where, line, f"{target} belongs to {'/, '.join(sorted(owners))}/ only"
 
 
 def main():

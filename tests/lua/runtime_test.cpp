@@ -1,7 +1,7 @@
 // The Lua state, the prelude, the globals, the run and its message.
 #include "common/lua_fixture.h"
 #include "common/scratch_folder.h"
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/host_functions.h"
 #include "common/test_paths.h"
 

@@ -4,7 +4,7 @@
 // messages of non-string errors and the memory cap.
 #include "common/lua_fixture.h"
 #include "common/scratch_folder.h"
-#include "lua/pattern_guard.h"
+#include "sandbox/pattern_guard.h"
 
 #include <filesystem>
 #include <fstream>

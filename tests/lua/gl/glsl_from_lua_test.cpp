@@ -1,7 +1,7 @@
 // qv.glsl and qv.full_glsl on a real GL context: passes write the output,
 // a later pass reads an earlier one through the output, errors stop the script.
 #include "common/lua_fixture.h"
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/host_functions.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // limit; a host's cancel that comes late shows a limit that did not work.
 #include "common/hostile_server.h"
 #include "common/file_bytes.h"
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "common/lua_fixture.h"
 #include "lua/host_functions.h"
 #include "lua/http_transfer.h"

@@ -1,6 +1,6 @@
 // `httpRequest` against a real cpp-httplib server on loopback, on a free port.
 #include "common/lua_fixture.h"
-#include "lua/abort_watch.h"
+#include "sandbox/abort_watch.h"
 #include "lua/host_functions.h"
 
 #include <httplib.h>

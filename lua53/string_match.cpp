@@ -1,29 +1,21 @@
 // Lua 5.3.6's pattern matching (lstrlib.c, Copyright (C) 1994-2020 Lua.org,
-// PUC-Rio, MIT licence), carried here so that its loops answer to the host.
-// The library's matcher backtracks in C, where no Lua hook fires: a pattern
-// can run for hours on a long subject, past the host's abort. This copy is
-// the library's code with three changes:
+// PUC-Rio, MIT licence: see LICENSE in this folder). The library's matcher
+// backtracks in C, where no Lua hook fires: a pattern can run for hours on a
+// long subject. This copy is the library's code with three changes:
 // - every step of the matcher counts, and every kStepsBetweenChecks steps
-//   the host's abort callback is asked (checkAbort raises the abort's error);
+//   the installer's askHost hook is asked (it may raise to stop the match);
 // - a plain search (string.find with plain, or a pattern without specials)
 //   is linear (Knuth-Morris-Pratt) instead of needle length times subject
-//   length, so it needs no abort at all;
-// - patterns whose worst case is far beyond reason are refused before they
-//   run (pattern_guard.h), so the script gets a clear error at once.
-// The four functions replace the library's in place: no original is kept
-// anywhere a script could reach it.
-#include "lua/pattern_match.h"
-
-#include "lua/abort_watch.h"
-#include "lua/pattern_guard.h"
+//   length;
+// - the installer's vetPattern hook sees every pattern before it runs.
+#include "lua53/string_match.h"
 
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
-namespace qv {
+namespace qv::lua53 {
 namespace {
 
 constexpr long kStepsBetweenChecks = 1L << 20;  // a few milliseconds of matching
@@ -72,6 +64,7 @@ typedef struct MatchState {
   const char *src_end;  /* end ('\0') of source string */
   const char *p_end;  /* end ('\0') of pattern */
   lua_State *L;
+  const MatchHooks *hooks;  /* the installer's */
   int matchdepth;  /* control for recursive depth (to avoid C stack overflow) */
   unsigned char level;  /* total number of captures (finished or unfinished) */
   long untilCheck;  /* steps left before the host is asked whether to stop */
@@ -88,7 +81,7 @@ void tick (MatchState *ms, long steps) {
   ms->untilCheck -= steps;
   if (ms->untilCheck <= 0) {
     ms->untilCheck = kStepsBetweenChecks;
-    checkAbort(ms->L);
+    ms->hooks->askHost(ms->L);
   }
 }
 
@@ -438,9 +431,22 @@ int nospecials (const char *p, size_t l) {
 }
 
 
+const MatchHooks *hooksOf (lua_State *L) {
+  return (const MatchHooks *)lua_touserdata(L, lua_upvalueindex(1));
+}
+
+
+void vet (lua_State *L, const char *s, size_t ls, const char *p, size_t lp,
+          bool anchoredSearch) {
+  hooksOf(L)->vetPattern(L, std::string_view(s, ls), std::string_view(p, lp),
+                         anchoredSearch);
+}
+
+
 void prepstate (MatchState *ms, lua_State *L,
                        const char *s, size_t ls, const char *p, size_t lp) {
   ms->L = L;
+  ms->hooks = hooksOf(L);
   ms->matchdepth = MAXCCALLS;
   ms->src_init = s;
   ms->src_end = s + ls;
@@ -479,7 +485,7 @@ int str_find_aux (lua_State *L, int find) {
     MatchState ms;
     const char *s1 = s + init - 1;
     int anchor = (*p == '^');
-    refuseCostlyPattern(L, std::string_view(s, ls), std::string_view(p, lp), true);
+    vet(L, s, ls, p, lp, true);
     if (anchor) {
       p++; lp--;  /* skip anchor character */
     }
@@ -543,7 +549,7 @@ int gmatch (lua_State *L) {
   const char *s = luaL_checklstring(L, 1, &ls);
   const char *p = luaL_checklstring(L, 2, &lp);
   GMatchState *gm;
-  refuseCostlyPattern(L, std::string_view(s, ls), std::string_view(p, lp), false);
+  vet(L, s, ls, p, lp, false);
   lua_settop(L, 2);  /* keep them on closure to avoid being collected */
   gm = (GMatchState *)lua_newuserdata(L, sizeof(GMatchState));
   prepstate(&gm->ms, L, s, ls, p, lp);
@@ -626,7 +632,7 @@ int str_gsub (lua_State *L) {
   luaL_argcheck(L, tr == LUA_TNUMBER || tr == LUA_TSTRING ||
                    tr == LUA_TFUNCTION || tr == LUA_TTABLE, 3,
                       "string/function/table expected");
-  refuseCostlyPattern(L, std::string_view(src, srcl), std::string_view(p, lp), true);
+  vet(L, src, srcl, p, lp, true);
   luaL_buffinit(L, &b);
   if (anchor) {
     p++; lp--;  /* skip anchor character */
@@ -653,14 +659,14 @@ int str_gsub (lua_State *L) {
 
 } // namespace
 
-void replacePatternMatching(lua_State *L)
+void setMatchFunctions(lua_State *L, int table, const MatchHooks *hooks)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-    lua_getfield(L, -1, LUA_STRLIBNAME);
     static const luaL_Reg functions[] = {
         {"find", str_find}, {"match", str_match}, {"gmatch", gmatch}, {"gsub", str_gsub}, {nullptr, nullptr}};
-    luaL_setfuncs(L, functions, 0);
-    lua_pop(L, 2);
+    lua_pushvalue(L, table);
+    lua_pushlightuserdata(L, const_cast<MatchHooks *>(hooks));  /* every function's upvalue 1 */
+    luaL_setfuncs(L, functions, 1);
+    lua_pop(L, 1);
 }
 
-} // namespace qv
+} // namespace qv::lua53

@@ -1,7 +1,7 @@
 // xoshiro256** seeded through splitmix64: small, fast, and of far better
 // quality than the C library's rand(). The argument rules and error texts are
 // Lua 5.3's, so scripts see no difference but the numbers.
-#include "lua/state_random.h"
+#include "sandbox/state_random.h"
 
 #include <cstring>
 

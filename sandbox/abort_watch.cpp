@@ -11,10 +11,9 @@
 // An error raised by a hook runs the message handlers with hooks off, so a
 // script's own handler (xpcall) is not run once the host asked to stop: a
 // loop in it could never be stopped.
-#include "lua/abort_watch.h"
-#include "lua/host_functions.h"
-#include "lua/in_place.h"
-#include "lua/runtime_context.h"
+#include "sandbox/abort_watch.h"
+#include "sandbox/in_place.h"
+#include "sandbox/runtime_context.h"
 
 #include <cstdlib>
 

@@ -6,11 +6,11 @@
 // for the script's own code: debug.getinfo by level leaves out the functions
 // of C frames, and getlocal/setlocal see no C frame (a C function's stack
 // slots hold what it checked once and trusts, and may hold originals).
-#include "lua/script_reach.h"
+#include "sandbox/script_reach.h"
 
-#include "lua/in_place.h"
-#include "lua/lua_check.h"
-#include "lua/pattern_match.h"
+#include "sandbox/in_place.h"
+#include "sandbox/script_position.h"
+#include "sandbox/pattern_match.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "lua/pattern_guard.h"
+#include "sandbox/pattern_guard.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "lua/memory_budget.h"
+#include "sandbox/memory_budget.h"
 
 #include <cstdlib>
 

@@ -17,6 +17,7 @@ struct RuntimeContext {
     std::exception_ptr hostFault;  // thrown by a host service mid-script, rethrown after the run
     bool aborted = false;       // the host's abort callback answered "stop"
     std::string scriptSource;   // the user's chunk as error positions name it ("[string \"...\"]")
+    const char *hostSource = nullptr;  // the host's own Lua code, whose frames error positions skip
 };
 
 // The context of the runtime that owns `L` (any coroutine of it); null for a

@@ -1,6 +1,6 @@
 // string.find, match, gmatch and gsub as the script sees them: Lua's own
-// matcher, with its loops answering to the host's abort and its plain
-// searches linear (pattern_match.cpp says how).
+// matcher (lua53/string_match.h), with its loops answering to the host's
+// abort and patterns beyond reason refused before they run (pattern_guard.h).
 #pragma once
 
 #include <lua.hpp>
