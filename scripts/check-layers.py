@@ -12,16 +12,18 @@ import sys
 
 # Folder -> the other product folders it may include, lowest layers first.
 ALLOWED = {
+    # The parameter bank's table: plain facts every layer may read.
+    "model": set(),
     "sdk": set(),
-    "support": {"sdk"},
-    "translate": {"support"},
-    "engine": {"sdk", "support", "translate", "embedded"},
-    "base": {"sdk", "support", "engine"},
-    "bridge": {"sdk", "support", "base", "embedded"},
-    "storage": {"sdk", "support", "base"},
-    "ui": {"sdk", "support", "translate", "base", "bridge", "storage", "embedded"},
-    "lua": {"sdk", "support", "engine", "base", "bridge", "embedded"},
-    "host": {"sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
+    "support": {"model", "sdk"},
+    "translate": {"model", "support"},
+    "engine": {"model", "sdk", "support", "translate", "embedded"},
+    "base": {"model", "sdk", "support", "engine"},
+    "bridge": {"model", "sdk", "support", "base", "embedded"},
+    "storage": {"model", "sdk", "support", "base"},
+    "ui": {"model", "sdk", "support", "translate", "base", "bridge", "storage", "embedded"},
+    "lua": {"model", "sdk", "support", "engine", "base", "bridge", "embedded"},
+    "host": {"model", "sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
     # The host simulator, one sub-folder a concern. Below qvhost/ it knows the
     # host's interface only, never this plug-in's folders.
     "testhost/os": {"sdk"},
@@ -34,7 +36,7 @@ ALLOWED = {
     "testhost/scripting": {"sdk", "embedded", "testhost/os", "testhost/host"},
     # The command line is this plug-in's own tool: it may name its parameters
     # and messages.
-    "testhost/qvhost": {"sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
+    "testhost/qvhost": {"model", "sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
                         "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting"},
 }
 # Build outputs that are not folders of the tree but count as included folders.
