@@ -1,10 +1,12 @@
 // Where each parameter sits in the effect's parameter list. Indices are what
 // the code reads values by; disk IDs are what saved projects match values by,
 // so neither may move.
-// Each bank holds kBankSize members, member i at the first index + i.
+// The bank's indices come from its table (model/param_bank.h): each kind holds
+// kBankSize members, member i at the first index + i.
 #pragma once
 
 #include "engine/pass_frame.h"
+#include "model/param_bank.h"
 #include "sdk/ae_sdk.h"
 
 namespace qv {
@@ -23,51 +25,50 @@ enum ParamIndex : PF_ParamIndex {
     kAdvancedGroupEndParam = 10,
     kParametersGroupParam = 11,
     kResetAllParam = 12,
-    kSlidersGroupParam = 13,
-    kResetSlidersParam = 14,
-    kFirstSliderParam = 15,
-    kSlidersGroupEndParam = 25,
-    kAnglesGroupParam = 26,
-    kResetAnglesParam = 27,
-    kFirstAngleParam = 28,
-    kAnglesGroupEndParam = 38,
-    kPointsGroupParam = 39,
-    kResetPointsParam = 40,
-    kFirstPointParam = 41,
-    kPointsGroupEndParam = 51,
-    kPoints3DGroupParam = 52,
-    kResetPoints3DParam = 53,
-    kFirstPoint3DParam = 54,
-    kPoints3DGroupEndParam = 64,
-    kCheckboxesGroupParam = 65,
-    kResetCheckboxesParam = 66,
-    kFirstCheckboxParam = 67,
-    kCheckboxesGroupEndParam = 77,
-    kColorsGroupParam = 78,
-    kResetColorsParam = 79,
-    kFirstColorParam = 80,
-    kColorsGroupEndParam = 90,
-    kLayersGroupParam = 91,
-    kResetLayersParam = 92,
-    kFirstLoadLayerParam = 93,    // the "Load layer" checkboxes
-    kFirstLayerParam = 103,
-    kLayersGroupEndParam = 113,
-    kParametersGroupEndParam = 114,
+    kSlidersGroupParam = BankGroupParam(BankKind::Slider),
+    kResetSlidersParam = BankResetParam(BankKind::Slider),
+    kFirstSliderParam = BankFirstParam(BankKind::Slider),
+    kSlidersGroupEndParam = BankGroupEndParam(BankKind::Slider),
+    kAnglesGroupParam = BankGroupParam(BankKind::Angle),
+    kResetAnglesParam = BankResetParam(BankKind::Angle),
+    kFirstAngleParam = BankFirstParam(BankKind::Angle),
+    kAnglesGroupEndParam = BankGroupEndParam(BankKind::Angle),
+    kPointsGroupParam = BankGroupParam(BankKind::Point),
+    kResetPointsParam = BankResetParam(BankKind::Point),
+    kFirstPointParam = BankFirstParam(BankKind::Point),
+    kPointsGroupEndParam = BankGroupEndParam(BankKind::Point),
+    kPoints3DGroupParam = BankGroupParam(BankKind::Point3D),
+    kResetPoints3DParam = BankResetParam(BankKind::Point3D),
+    kFirstPoint3DParam = BankFirstParam(BankKind::Point3D),
+    kPoints3DGroupEndParam = BankGroupEndParam(BankKind::Point3D),
+    kCheckboxesGroupParam = BankGroupParam(BankKind::Checkbox),
+    kResetCheckboxesParam = BankResetParam(BankKind::Checkbox),
+    kFirstCheckboxParam = BankFirstParam(BankKind::Checkbox),
+    kCheckboxesGroupEndParam = BankGroupEndParam(BankKind::Checkbox),
+    kColorsGroupParam = BankGroupParam(BankKind::Color),
+    kResetColorsParam = BankResetParam(BankKind::Color),
+    kFirstColorParam = BankFirstParam(BankKind::Color),
+    kColorsGroupEndParam = BankGroupEndParam(BankKind::Color),
+    kLayersGroupParam = BankGroupParam(BankKind::Layer),
+    kResetLayersParam = BankResetParam(BankKind::Layer),
+    kFirstLoadLayerParam = BankSwitchParam(BankKind::Layer),  // the "Load layer" checkboxes
+    kFirstLayerParam = BankFirstParam(BankKind::Layer),
+    kLayersGroupEndParam = BankGroupEndParam(BankKind::Layer),
+    kParametersGroupEndParam = kBankParamsEnd,
     kParamCount = 115
 };
 
-// Every bank: its reset button, kBankSize members, its group end.
-static_assert(kSlidersGroupEndParam == kFirstSliderParam + kBankSize);
-static_assert(kAnglesGroupEndParam == kFirstAngleParam + kBankSize);
-static_assert(kPointsGroupEndParam == kFirstPointParam + kBankSize);
-static_assert(kPoints3DGroupEndParam == kFirstPoint3DParam + kBankSize);
-static_assert(kCheckboxesGroupEndParam == kFirstCheckboxParam + kBankSize);
-static_assert(kColorsGroupEndParam == kFirstColorParam + kBankSize);
-static_assert(kFirstLayerParam == kFirstLoadLayerParam + kBankSize);
-static_assert(kLayersGroupEndParam == kFirstLayerParam + kBankSize);
+// The bank's groups fill the parameters group; saved projects match values by
+// these indices, so they must not move.
+static_assert(kParametersGroupParam + 2 == kFirstBankParam && kParametersGroupEndParam == kBankParamsEnd);
+static_assert(kSlidersGroupParam == 13 && kFirstSliderParam == 15 && kAnglesGroupParam == 26);
+static_assert(kFirstPointParam == 41 && kFirstPoint3DParam == 54 && kFirstCheckboxParam == 67);
+static_assert(kFirstColorParam == 80 && kFirstLoadLayerParam == 93 && kFirstLayerParam == 103);
+static_assert(kLayersGroupEndParam == 113 && kParamCount == 115);
 
 // The disk ID of the parameter at `index` (1 to 114): its index, the group
 // end at 10 included, so every ID is unique.
 constexpr A_long DiskIdOf(PF_ParamIndex index) { return index; }
+static_assert(DiskIdOf(kFirstSliderParam) == 15 && DiskIdOf(kLayersGroupEndParam) == 113);
 
 } // namespace qv

@@ -3,13 +3,12 @@
 // PF_EffectWorld and the stop callback below.
 #pragma once
 
+#include "model/param_bank.h"
 #include "sdk/ae_sdk.h"
 
 #include <cstdint>
 
 namespace qv {
-
-constexpr int kBankSize = 10;  // ten of each parameter kind, and ten layers
 
 // Parameter values at the frame's time, as doubles; a new snapshot is all zeros.
 struct ParamSnapshot {
@@ -20,6 +19,27 @@ struct ParamSnapshot {
     double checkboxes[kBankSize] = {};    // 1.0 or 0.0
     double colors[kBankSize][4] = {};     // red, green, blue, alpha in 0..1
 };
+
+// The numbers of one member of a kind that has them (every kind but layers):
+// its kind's components, a colour's alpha after them.
+inline const double *BankValues(const ParamSnapshot &p, BankKind kind, int member)
+{
+    switch (kind) {
+    case BankKind::Slider: return &p.sliders[member];
+    case BankKind::Angle: return &p.angles[member];
+    case BankKind::Checkbox: return &p.checkboxes[member];
+    case BankKind::Point: return p.points[member];
+    case BankKind::Point3D: return p.points3d[member];
+    case BankKind::Color: return p.colors[member];
+    case BankKind::Layer: break;
+    }
+    return nullptr;
+}
+
+inline double *BankValues(ParamSnapshot &p, BankKind kind, int member)
+{
+    return const_cast<double *>(BankValues(static_cast<const ParamSnapshot &>(p), kind, member));
+}
 
 // Asks whoever started the pass whether to stop; null asks nobody.
 struct StopCheck {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "engine/pass_result.h"
+#include "model/param_bank.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,9 +17,18 @@ namespace qv {
 // Where each uniform the engine sets lives in one program; -1 for one the
 // program does not use (GL ignores a set there).
 struct UniformLocations {
-    int slider = -1, angle = -1, checkbox = -1, point = -1, point3d = -1, color = -1;
+    std::array<int, kBankKindCount> bank = unused<kBankKindCount>();  // by BankKind; the layers' samplers
     int time = -1, width = -1, height = -1, origin = -1, resolution = -1, fps = -1;
-    int layerResolution = -1, inLayer = -1, outLayer = -1, layer = -1;
+    int layerResolution = -1, inLayer = -1, outLayer = -1;
+
+    template <std::size_t N>
+    static constexpr std::array<int, N> unused()
+    {
+        std::array<int, N> none{};
+        for (int &at : none)
+            at = -1;
+        return none;
+    }
 };
 
 struct CachedProgram {

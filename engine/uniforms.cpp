@@ -7,34 +7,45 @@
 
 #include <glad/gl.h>
 
+#include <string_view>
+
 namespace qv {
 
 namespace {
 
-// The parameter bank's arrays, each converted to single precision.
+// Numbers in one element of the bank's GLSL types ("float", "bool", "vecN").
+int glslWidth(std::string_view type) { return type.substr(0, 3) == "vec" ? type[3] - '0' : 1; }
+
+// One kind's array, converted to single precision, as wide as its GLSL
+// type: a bool as an integer (NaN counts as set, -0.0 as not), components
+// past the kind's own as 1 (a colour's alpha is not passed on).
+void setKindUniform(int at, const ParamSnapshot &p, const BankKindInfo &info)
+{
+    if (std::string_view(info.glslType) == "bool") {
+        GLint checks[kBankSize];
+        for (int i = 0; i < kBankSize; ++i)
+            checks[i] = *BankValues(p, info.kind, i) != 0.0 ? 1 : 0;
+        glUniform1iv(at, kBankSize, checks);
+        return;
+    }
+    const int width = glslWidth(info.glslType);
+    float values[kBankSize * 4];
+    for (int i = 0; i < kBankSize; ++i)
+        for (int c = 0; c < width; ++c)
+            values[i * width + c] = c < info.components ? static_cast<float>(BankValues(p, info.kind, i)[c]) : 1.0f;
+    switch (width) {
+    case 1: glUniform1fv(at, kBankSize, values); break;
+    case 2: glUniform2fv(at, kBankSize, values); break;
+    case 3: glUniform3fv(at, kBankSize, values); break;
+    default: glUniform4fv(at, kBankSize, values); break;
+    }
+}
+
 void setBankUniforms(const UniformLocations &at, const ParamSnapshot &p)
 {
-    float sliders[kBankSize], angles[kBankSize], points[kBankSize * 2];
-    float points3d[kBankSize * 3], colors[kBankSize * 4];
-    GLint checks[kBankSize];
-    for (int i = 0; i < kBankSize; ++i) {
-        sliders[i] = static_cast<float>(p.sliders[i]);
-        angles[i] = static_cast<float>(p.angles[i]);
-        checks[i] = p.checkboxes[i] != 0.0 ? 1 : 0;  /* NaN counts as set, -0.0 as not */
-        for (int c = 0; c < 2; ++c)
-            points[i * 2 + c] = static_cast<float>(p.points[i][c]);
-        for (int c = 0; c < 3; ++c)
-            points3d[i * 3 + c] = static_cast<float>(p.points3d[i][c]);
-        for (int c = 0; c < 3; ++c)
-            colors[i * 4 + c] = static_cast<float>(p.colors[i][c]);
-        colors[i * 4 + 3] = 1.0f;  /* the colour's own alpha is not passed on */
-    }
-    glUniform1fv(at.slider, kBankSize, sliders);
-    glUniform1fv(at.angle, kBankSize, angles);
-    glUniform1iv(at.checkbox, kBankSize, checks);
-    glUniform2fv(at.point, kBankSize, points);
-    glUniform3fv(at.point3d, kBankSize, points3d);
-    glUniform4fv(at.color, kBankSize, colors);
+    for (const BankKindInfo &info : kBankKinds)
+        if (info.components > 0)  /* layers are samplers, set with the units */
+            setKindUniform(at.bank[static_cast<int>(info.kind)], p, info);
 }
 
 void setFrameUniforms(const UniformLocations &at, const PassFrame &ctx)
@@ -55,12 +66,8 @@ void setFrameUniforms(const UniformLocations &at, const PassFrame &ctx)
 UniformLocations lookUpUniforms(unsigned program)
 {
     UniformLocations at;
-    at.slider = glGetUniformLocation(program, "slider");
-    at.angle = glGetUniformLocation(program, "angle");
-    at.checkbox = glGetUniformLocation(program, "checkbox");
-    at.point = glGetUniformLocation(program, "point");
-    at.point3d = glGetUniformLocation(program, "point3d");
-    at.color = glGetUniformLocation(program, "color");
+    for (const BankKindInfo &info : kBankKinds)
+        at.bank[static_cast<int>(info.kind)] = glGetUniformLocation(program, info.name);
     at.time = glGetUniformLocation(program, "time");
     at.width = glGetUniformLocation(program, "width");
     at.height = glGetUniformLocation(program, "height");
@@ -70,7 +77,6 @@ UniformLocations lookUpUniforms(unsigned program)
     at.layerResolution = glGetUniformLocation(program, "layerResolution");
     at.inLayer = glGetUniformLocation(program, "inLayer");
     at.outLayer = glGetUniformLocation(program, "outLayer");
-    at.layer = glGetUniformLocation(program, "layer");
     return at;
 }
 
@@ -96,7 +102,7 @@ void setSamplerUniforms(EngineState &s, const float *layerResolution)
     GLint units[kBankSize];
     for (int i = 0; i < kBankSize; ++i)
         units[i] = kFirstLayerUnit + i;
-    glUniform1iv(s.locations.layer, kBankSize, units);
+    glUniform1iv(s.locations.bank[static_cast<int>(BankKind::Layer)], kBankSize, units);
 }
 
 } // namespace qv

@@ -19,26 +19,6 @@
 namespace qv {
 namespace {
 
-// Where each bank sits, its group's reset button and the UI string its
-// members are named by, in ParamBank order.
-struct BankPlace {
-    PF_ParamIndex group;
-    PF_ParamIndex reset;
-    PF_ParamIndex first;
-    PF_ParamIndex groupEnd;
-    int memberName;
-};
-
-const BankPlace kBankPlaces[kParamBankCount] = {
-    {kSlidersGroupParam, kResetSlidersParam, kFirstSliderParam, kSlidersGroupEndParam, kStrSlider},
-    {kAnglesGroupParam, kResetAnglesParam, kFirstAngleParam, kAnglesGroupEndParam, kStrAngle},
-    {kCheckboxesGroupParam, kResetCheckboxesParam, kFirstCheckboxParam, kCheckboxesGroupEndParam, kStrCheckbox},
-    {kPointsGroupParam, kResetPointsParam, kFirstPointParam, kPointsGroupEndParam, kStrPoint},
-    {kPoints3DGroupParam, kResetPoints3DParam, kFirstPoint3DParam, kPoints3DGroupEndParam, kStrPoint3D},
-    {kColorsGroupParam, kResetColorsParam, kFirstColorParam, kColorsGroupEndParam, kStrColor},
-    {kLayersGroupParam, kResetLayersParam, kFirstLayerParam, kLayersGroupEndParam, kStrLayer},
-};
-
 AnnotationDialect dialectOf(Language language)
 {
     switch (language) {
@@ -50,23 +30,24 @@ AnnotationDialect dialectOf(Language language)
 
 void nameMembers(ControlView &view)
 {
-    for (int b = 0; b < kParamBankCount; ++b)
-        for (int m = 0; m < kBankMembers; ++m)
-            view.names[kBankPlaces[b].first + m] = BankMemberName(kBankPlaces[b].memberName, m);
+    for (const BankKindInfo &info : kBankKinds)
+        for (int m = 0; m < kBankSize; ++m)
+            view.names[BankFirstParam(info.kind) + m] = BankMemberName(info.kind, m);
 }
 
-// A bank shows its group and reset button while one member shows; a layer's
-// "Load layer" switch shows with it.
-void showBank(ControlView &view, const BankPlace &place, const std::array<bool, kBankMembers> &shown)
+// A bank shows its group and reset button while one member shows; a
+// member's switch ("Load layer") shows with it.
+void showBank(ControlView &view, BankKind kind, const std::array<bool, kBankSize> &shown)
 {
     bool any = false;
-    for (int m = 0; m < kBankMembers; ++m) {
-        view.visible[place.first + m] = shown[m];
+    for (int m = 0; m < kBankSize; ++m) {
+        view.visible[BankFirstParam(kind) + m] = shown[m];
         any = any || shown[m];
-        if (place.first == kFirstLayerParam)
-            view.visible[kFirstLoadLayerParam + m] = shown[m];
+        if (BankKindOf(kind).uiSwitch)
+            view.visible[BankSwitchParam(kind) + m] = shown[m];
     }
-    view.visible[place.group] = view.visible[place.reset] = view.visible[place.groupEnd] = any;
+    view.visible[BankGroupParam(kind)] = view.visible[BankResetParam(kind)] = any;
+    view.visible[BankGroupEndParam(kind)] = any;
     view.visible[kParametersGroupParam] = view.visible[kParametersGroupParam] || any;
 }
 
@@ -87,8 +68,8 @@ const std::string *wantedName(const ControlView &view, PF_ParamIndex i)
 
 bool isGroupEnd(PF_ParamIndex i)
 {
-    for (const BankPlace &place : kBankPlaces)
-        if (i == place.groupEnd)
+    for (const BankKindInfo &info : kBankKinds)
+        if (i == BankGroupEndParam(info.kind))
             return true;
     return i == kParametersGroupEndParam;
 }
@@ -125,11 +106,11 @@ ControlView ControlViewOf(const std::string &code, Language language)
     UsedParams shown = FindUsedParams(code, dialectOf(language));
     for (const ParamLabel &label : notes.labels) {
         shown[static_cast<int>(label.bank)][label.member] = true;
-        view.names[kBankPlaces[static_cast<int>(label.bank)].first + label.member] = label.label;
+        view.names[BankFirstParam(label.bank) + label.member] = label.label;
     }
     view.visible[kParametersGroupParam] = false;
-    for (int b = 0; b < kParamBankCount; ++b)
-        showBank(view, kBankPlaces[b], shown[b]);
+    for (const BankKindInfo &info : kBankKinds)
+        showBank(view, info.kind, shown[static_cast<int>(info.kind)]);
     view.visible[kResetAllParam] = view.visible[kParametersGroupEndParam] = view.visible[kParametersGroupParam];
     return view;
 }

@@ -10,7 +10,6 @@
 #include "engine/sampler_modes.h"
 #include "storage/expression_data.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -58,11 +57,9 @@ private:
     PF_Err err_ = PF_Err_NONE;
 };
 
-std::string memberName(int entry, int i) { return BankMemberName(entry, i); }
-
-void addButton(Declarer &d, int name, int label)
+void addButton(Declarer &d, const char *name, int label)
 {
-    PF_ParamDef def = d.start(PF_Param_BUTTON, GetUIString(name), kSupervise);
+    PF_ParamDef def = d.start(PF_Param_BUTTON, name, kSupervise);
     def.u.button_d.u.namesptr = GetUIString(label);
     d.add(def);
 }
@@ -95,9 +92,9 @@ void addPopup(Declarer &d, int name, PF_ParamFlags flags, const int (&items)[N])
     d.add(def);
 }
 
-void addGroupStart(Declarer &d, int name)
+void addGroupStart(Declarer &d, const char *name)
 {
-    PF_ParamDef def = d.start(PF_Param_GROUP_START, GetUIString(name), kCollapsed);
+    PF_ParamDef def = d.start(PF_Param_GROUP_START, name, kCollapsed);
     d.add(def);
 }
 
@@ -129,7 +126,7 @@ void addControls(Declarer &d)
 {
     addCheckbox(d, GetUIString(kStrDebug), kSupervise);
     addPopup(d, kStrLanguage, kSupervise, kLanguageItems);
-    addGroupStart(d, kStrAdvanced);
+    addGroupStart(d, GetUIString(kStrAdvanced));
     addPopup(d, kStrWrapU, 0, kWrapItems);
     addPopup(d, kStrWrapV, 0, kWrapItems);
     addPopup(d, kStrMagnify, 0, kFilterItems);
@@ -137,9 +134,9 @@ void addControls(Declarer &d)
     addGroupEnd(d);
 }
 
-void addSlider(Declarer &d, int i)
+void addSlider(Declarer &d, const std::string &name)
 {
-    PF_ParamDef def = d.start(PF_Param_FLOAT_SLIDER, memberName(kStrSlider, i).c_str());
+    PF_ParamDef def = d.start(PF_Param_FLOAT_SLIDER, name.c_str());
     PF_FloatSliderDef &s = def.u.fs_d;
     s.valid_min = -1000000000.0f;
     s.valid_max = 1000000000.0f;
@@ -150,84 +147,73 @@ void addSlider(Declarer &d, int i)
     d.add(def);
 }
 
-void addAngle(Declarer &d, int i)
+void addColor(Declarer &d, const std::string &name)
 {
-    PF_ParamDef def = d.start(PF_Param_ANGLE, memberName(kStrAngle, i).c_str(), kCollapsed);
-    d.add(def);
-}
-
-void addPoint(Declarer &d, int i)
-{
-    PF_ParamDef def = d.start(PF_Param_POINT, memberName(kStrPoint, i).c_str());
-    d.add(def);
-}
-
-void addPoint3D(Declarer &d, int i)
-{
-    PF_ParamDef def = d.start(PF_Param_POINT_3D, memberName(kStrPoint3D, i).c_str());
-    d.add(def);
-}
-
-void addBankCheckbox(Declarer &d, int i) { addCheckbox(d, memberName(kStrCheckbox, i), 0); }
-
-void addColor(Declarer &d, int i)
-{
-    PF_ParamDef def = d.start(PF_Param_COLOR, memberName(kStrColor, i).c_str());
+    PF_ParamDef def = d.start(PF_Param_COLOR, name.c_str());
     def.u.cd.value.alpha = def.u.cd.dephault.alpha = PF_MAX_CHAN8;  /* opaque black */
     d.add(def);
 }
 
-// A group of ten members with its reset button.
-void addBank(Declarer &d, int group, int reset, void (*member)(Declarer &, int))
+void addLayer(Declarer &d, const std::string &name)
 {
-    addGroupStart(d, group);
-    addButton(d, reset, kStrReset);
-    for (int i = 0; i < kBankSize; ++i)
-        member(d, i);
-    addGroupEnd(d);
+    PF_ParamDef def = d.start(PF_Param_LAYER, name.c_str());
+    def.ui_flags = PF_PUI_DISABLED;  /* until its "Load layer" is on */
+    d.add(def);
 }
 
-void addLayers(Declarer &d)
+template <PF_ParamType type, PF_ParamFlags flags>
+void addPlain(Declarer &d, const std::string &name)
 {
-    addGroupStart(d, kStrLayers);
-    addButton(d, kStrResetLayers, kStrReset);
+    PF_ParamDef def = d.start(type, name.c_str(), flags);
+    d.add(def);
+}
+
+void addBankCheckbox(Declarer &d, const std::string &name) { addCheckbox(d, name, 0); }
+
+// How a member of each kind is declared, in kBankKinds order.
+using MemberAdder = void (*)(Declarer &, const std::string &);
+constexpr MemberAdder kMemberAdders[kBankKindCount] = {
+    addSlider,
+    addPlain<PF_Param_ANGLE, kCollapsed>,
+    addBankCheckbox,
+    addPlain<PF_Param_POINT, 0>,
+    addPlain<PF_Param_POINT_3D, 0>,
+    addColor,
+    addLayer,
+};
+
+// A kind's group: its reset button, its switches if it has them, its members.
+void addBank(Declarer &d, BankKind kind)
+{
+    const BankKindInfo &info = BankKindOf(kind);
+    addGroupStart(d, info.uiGroup);
+    addButton(d, info.uiReset, kStrReset);
+    for (int i = 0; info.uiSwitch && i < kBankSize; ++i)
+        addCheckbox(d, NumberedName(info.uiSwitch, i), kSupervise);
     for (int i = 0; i < kBankSize; ++i)
-        addCheckbox(d, memberName(kStrLoadLayer, i), kSupervise);
-    for (int i = 0; i < kBankSize; ++i) {
-        PF_ParamDef def = d.start(PF_Param_LAYER, memberName(kStrLayer, i).c_str());
-        def.ui_flags = PF_PUI_DISABLED;  /* until its "Load layer" is on */
-        d.add(def);
-    }
+        kMemberAdders[static_cast<int>(kind)](d, BankMemberName(kind, i));
     addGroupEnd(d);
 }
 
 void addParameterBanks(Declarer &d)
 {
-    addGroupStart(d, kStrParameters);
-    addButton(d, kStrResetAllParameters, kStrReset);
-    addBank(d, kStrSliders, kStrResetSliders, addSlider);
-    addBank(d, kStrAngles, kStrResetAngles, addAngle);
-    addBank(d, kStrPoints, kStrResetPoints, addPoint);
-    addBank(d, kStrPoints3D, kStrResetPoints3D, addPoint3D);
-    addBank(d, kStrCheckboxes, kStrResetCheckboxes, addBankCheckbox);
-    addBank(d, kStrColors, kStrResetColors, addColor);
-    addLayers(d);
+    addGroupStart(d, GetUIString(kStrParameters));
+    addButton(d, GetUIString(kStrResetAllParameters), kStrReset);
+    for (int place = 0; place < kBankKindCount; ++place)
+        addBank(d, BankKindInPlace(place));
     addGroupEnd(d);
 }
 
 } // namespace
 
-std::string BankMemberName(int entry, int i)
-{
-    char name[kUIStringSlot + 16];
-    std::snprintf(name, sizeof name, "%s%d", GetUIString(entry), i);
-    return name;
-}
+std::string NumberedName(const char *base, int i) { return base + std::to_string(i); }
+
+std::string BankMemberName(BankKind kind, int i) { return NumberedName(BankKindOf(kind).uiMember, i); }
 
 PF_Err OnParamsSetup(const CommandArgs &a)
 {
     Declarer d(a.in_data);
-    addButton(d, kStrWorldRule, kStrEdit);
+    addButton(d, GetUIString(kStrWorldRule), kStrEdit);
     PF_Err codeErr = d.err() ? PF_Err_NONE : addCode(a.suites, d);
     addControls(d);
     addParameterBanks(d);

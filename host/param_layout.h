@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/command_args.h"
+#include "model/param_bank.h"
 
 #include <string>
 
@@ -9,8 +10,9 @@ namespace qv {
 
 PF_Err OnParamsSetup(const CommandArgs &a);
 
-// The declared name of member `i` of a bank whose UI string is `entry`
-// (kStrSlider ...): "Slider 0".
-std::string BankMemberName(int entry, int i);
+// `base` followed by the member number: "Load layer 3".
+std::string NumberedName(const char *base, int i);
+// The declared name of member `i` of a kind: "Slider 0".
+std::string BankMemberName(BankKind kind, int i);
 
 } // namespace qv

@@ -85,33 +85,52 @@ PF_Err checkoutLayer(PF_InData *in_data, PF_PreRenderExtra *extra, PF_ParamIndex
                                      in_data->time_step, in_data->time_scale, result);
 }
 
+void readSlider(const PF_ParamDefUnion &u, double *v) { v[0] = u.fs_d.value; }
+void readAngle(const PF_ParamDefUnion &u, double *v) { v[0] = fixedToDouble(u.ad.value); }
+void readCheckbox(const PF_ParamDefUnion &u, double *v) { v[0] = u.bd.value != 0 ? 1.0 : 0.0; }
+
+void readPoint(const PF_ParamDefUnion &u, double *v)
+{
+    v[0] = fixedToDouble(u.td.x_value);
+    v[1] = fixedToDouble(u.td.y_value);
+}
+
+void readPoint3D(const PF_ParamDefUnion &u, double *v)
+{
+    v[0] = u.point3d_d.x_value;
+    v[1] = u.point3d_d.y_value;
+    v[2] = u.point3d_d.z_value;
+}
+
+void readColor(const PF_ParamDefUnion &u, double *v)
+{
+    const PF_Pixel &c = u.cd.value;
+    v[0] = c.red / double(PF_MAX_CHAN8);
+    v[1] = c.green / double(PF_MAX_CHAN8);
+    v[2] = c.blue / double(PF_MAX_CHAN8);
+    v[3] = c.alpha / double(PF_MAX_CHAN8);
+}
+
+// How each kind's host value becomes the snapshot's numbers, in kBankKinds
+// order; layers are checked out as layers, not read here.
+using MemberReader = void (*)(const PF_ParamDefUnion &, double *);
+constexpr MemberReader kMemberReaders[kBankKindCount] = {
+    readSlider, readAngle, readCheckbox, readPoint, readPoint3D, readColor, nullptr,
+};
+
+void readMember(const PF_ParamDefUnion &u, BankKind kind, double *values)
+{
+    kMemberReaders[static_cast<int>(kind)](u, values);
+}
+
 } // namespace
 
 PF_Err BuildParamSnapshot(PF_InData *in_data, ParamSnapshot *s)
 {
-    for (int i = 0; i < kBankSize; ++i)
-        s->sliders[i] = ParamCheckout(in_data, kFirstSliderParam + i).u().fs_d.value;
-    for (int i = 0; i < kBankSize; ++i)
-        s->angles[i] = fixedToDouble(ParamCheckout(in_data, kFirstAngleParam + i).u().ad.value);
-    for (int i = 0; i < kBankSize; ++i) {
-        ParamCheckout p(in_data, kFirstPointParam + i);
-        s->points[i][0] = fixedToDouble(p.u().td.x_value);
-        s->points[i][1] = fixedToDouble(p.u().td.y_value);
-    }
-    for (int i = 0; i < kBankSize; ++i) {
-        ParamCheckout p(in_data, kFirstPoint3DParam + i);
-        s->points3d[i][0] = p.u().point3d_d.x_value;
-        s->points3d[i][1] = p.u().point3d_d.y_value;
-        s->points3d[i][2] = p.u().point3d_d.z_value;
-    }
-    for (int i = 0; i < kBankSize; ++i)
-        s->checkboxes[i] = checkboxValue(in_data, kFirstCheckboxParam + i) != 0 ? 1.0 : 0.0;
-    for (int i = 0; i < kBankSize; ++i) {
-        PF_Pixel c = ParamCheckout(in_data, kFirstColorParam + i).u().cd.value;
-        s->colors[i][0] = c.red / double(PF_MAX_CHAN8);
-        s->colors[i][1] = c.green / double(PF_MAX_CHAN8);
-        s->colors[i][2] = c.blue / double(PF_MAX_CHAN8);
-        s->colors[i][3] = c.alpha / double(PF_MAX_CHAN8);
+    for (int place = 0; place < kBankKindCount; ++place) {  /* in the parameters' order */
+        BankKind kind = BankKindInPlace(place);
+        for (int i = 0; kMemberReaders[static_cast<int>(kind)] && i < kBankSize; ++i)
+            readMember(ParamCheckout(in_data, BankFirstParam(kind) + i).u(), kind, BankValues(*s, kind, i));
     }
     return PF_Err_NONE;
 }
@@ -129,7 +148,7 @@ PF_Err OnSmartPreRender(const CommandArgs &a)
         err = readFrameRate(a.suites, in_data, &request->fps);
     BuildParamSnapshot(in_data, &request->params);
     for (int i = 0; i < kBankSize; ++i)
-        request->loadLayer[i] = checkboxValue(in_data, kFirstLoadLayerParam + i) != 0;
+        request->loadLayer[i] = checkboxValue(in_data, BankSwitchParam(BankKind::Layer) + i) != 0;
     outputRequest.preserve_rgb_of_zero_alpha = true;
 
     PF_CheckoutResult input;
@@ -142,7 +161,7 @@ PF_Err OnSmartPreRender(const CommandArgs &a)
         if (request->loadLayer[i]) {
             PF_CheckoutResult layer;
             std::memset(&layer, 0, sizeof layer);
-            err = checkoutLayer(in_data, extra, kFirstLayerParam + i, outputRequest, &layer);
+            err = checkoutLayer(in_data, extra, BankFirstParam(BankKind::Layer) + i, outputRequest, &layer);
         }
     }
     return err;

@@ -1,5 +1,6 @@
-// The effect's UI strings: every parameter name, popup item and button label,
-// looked up by number in one table of fixed 260-byte slots.
+// The effect's UI strings: every parameter name, popup item and button label
+// but the bank's (model/param_bank.h), looked up by number in one table of
+// fixed 260-byte slots.
 #pragma once
 
 namespace qv {
@@ -28,28 +29,6 @@ enum UIStringId {
     kStrParameters,
     kStrResetAllParameters,
     kStrReset,
-    kStrSliders,
-    kStrResetSliders,
-    kStrSlider,
-    kStrAngles,
-    kStrResetAngles,
-    kStrAngle,
-    kStrPoints,
-    kStrResetPoints,
-    kStrPoint,
-    kStrPoints3D,
-    kStrResetPoints3D,
-    kStrPoint3D,
-    kStrCheckboxes,
-    kStrResetCheckboxes,
-    kStrCheckbox,
-    kStrColors,
-    kStrResetColors,
-    kStrColor,
-    kStrLayers,
-    kStrResetLayers,
-    kStrLoadLayer,
-    kStrLayer,
     kStrCount
 };
 

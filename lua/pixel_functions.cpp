@@ -7,29 +7,28 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace qv {
 namespace {
 
-enum class ParamKind { Slider, Angle, Checkbox, Point, Point3d, Color, Layer };
-
-struct KindInfo {
-    int components;            // values returned without a dimension
+// Each kind's messages, in kBankKinds order.
+struct KindMessages {
     const char *notEnough;     // fewer than name and index
     const char *dimensionRange;  // null: no dimension argument
 };
 
-const KindInfo kKinds[] = {
-    {1, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a slider.", nullptr},
-    {1, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of an angle.", nullptr},
-    {1, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a checkbox.", nullptr},
-    {2, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a point.",
+const KindMessages kKinds[kBankKindCount] = {
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a slider.", nullptr},
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of an angle.", nullptr},
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a checkbox.", nullptr},
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a point.",
      "Dimension should be an integer in range 0~1."},
-    {3, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a 3D point.",
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a 3D point.",
      "Dimension should be an integer in range 0~2."},
-    {3, "Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a color.",
+    {"Arguments were not enough, you should specify an index ( 0 ~ 9 ) when you want to use a value of a color.",
      "Color channel should be an integer in range 0~2 (0:R, 1:G, 2:B)."},
-    {4, "Arguments were not enough, you should specify an index of layer and the xy coordinate when you want to use a color of a layer.",
+    {"Arguments were not enough, you should specify an index of layer and the xy coordinate when you want to use a color of a layer.",
      nullptr},
 };
 
@@ -37,43 +36,15 @@ const char kWrongName[] = "Wrong param name.";
 const char kGetColorNotEnough[] =
     "Arguments were not enough, you should specify (an index of layer) and the xy coordinate when you want to use a color of a layer.";
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// The name rule: the first character, or failing that the second.
-ParamKind classifyName(lua_State *L, int index)
+// The kind the name argument picks (the bank's first-letters rule).
+BankKind classifyName(lua_State *L, int index)
 {
     std::size_t length = 0;
     const char *name = checkString(L, index, &length);
-    if (length == 0)
+    BankKind kind = BankKind::Slider;
+    if (!BankKindOfLuaName(std::string_view(name, length), &kind))
         raiseMessage(L, kWrongName);
-    switch (lowerAscii(name[0])) {
-    case '3': return ParamKind::Point3d;
-    case 'a': return ParamKind::Angle;
-    case 'l': return ParamKind::Layer;
-    case 'p': return ParamKind::Point;
-    case 's': return ParamKind::Slider;
-    }
-    char second = length > 1 ? lowerAscii(name[1]) : '\0';
-    if (second == 'h')
-        return ParamKind::Checkbox;
-    if (second == 'o')
-        return ParamKind::Color;
-    raiseMessage(L, kWrongName);
-}
-
-const double *paramValues(const ParamSnapshot &p, ParamKind kind, int i)
-{
-    switch (kind) {
-    case ParamKind::Slider: return &p.sliders[i];
-    case ParamKind::Angle: return &p.angles[i];
-    case ParamKind::Checkbox: return &p.checkboxes[i];
-    case ParamKind::Point: return p.points[i];
-    case ParamKind::Point3d: return p.points3d[i];
-    default: return p.colors[i];  /* red, green, blue; alpha is not reachable */
-    }
+    return kind;
 }
 
 // Buffer index -2 output, -1 input, 0 to 9 the layers.
@@ -162,7 +133,7 @@ int pushPixel(lua_State *L, const PCData &pc, const PF_EffectWorld *world, int x
 int chLayer(lua_State *L, const PCData &pc, int count)
 {
     if (count < 4)
-        raiseMessage(L, kKinds[int(ParamKind::Layer)].notEnough);
+        raiseMessage(L, kKinds[int(BankKind::Layer)].notEnough);
     lua_Integer index = checkRange(L, 3, -2, 9, kLayerIndexRange);
     return pushPixel(L, pc, bufferAt(pc, index), 4);
 }
@@ -180,22 +151,23 @@ int luaCh(lua_State *L)
     PCData *pc = toContext(L);
     if (!pc)
         return 0;
-    ParamKind kind = classifyName(L, 2);
+    BankKind kind = classifyName(L, 2);
     int count = argCount(L);
-    if (kind == ParamKind::Layer)
+    if (kind == BankKind::Layer)
         return chLayer(L, *pc, count);
-    const KindInfo &info = kKinds[int(kind)];
+    const KindMessages &info = kKinds[int(kind)];
+    const int components = BankKindOf(kind).components;  /* a colour's alpha is not reachable */
     if (count < 2)
         raiseMessage(L, info.notEnough);
-    int index = int(checkRange(L, 3, 0, 9, kIndexRange));
-    const double *values = paramValues(snapshotOf(*pc), kind, index);
+    int index = int(checkRange(L, 3, 0, kBankSize - 1, kIndexRange));
+    const double *values = BankValues(snapshotOf(*pc), kind, index);
     if (info.dimensionRange && count >= 3) {
-        lua_pushnumber(L, values[checkRange(L, 4, 0, info.components - 1, info.dimensionRange)]);
+        lua_pushnumber(L, values[checkRange(L, 4, 0, components - 1, info.dimensionRange)]);
         return 1;
     }
-    for (int i = 0; i < info.components; ++i)
+    for (int i = 0; i < components; ++i)
         lua_pushnumber(L, values[i]);
-    return info.components;
+    return components;
 }
 
 int luaGetColor(lua_State *L)

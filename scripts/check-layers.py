@@ -13,20 +13,22 @@ import sys
 
 # Folder -> the other product folders it may include, lowest layers first.
 ALLOWED = {
+    # The parameter bank's table: plain facts every layer may read.
+    "model": set(),
     "sdk": set(),
-    "support": {"sdk"},
-    "translate": {"support"},
-    "engine": {"sdk", "support", "translate", "embedded"},
-    "base": {"sdk", "support", "engine"},
-    "bridge": {"sdk", "support", "base", "embedded"},
-    "storage": {"sdk", "support", "base"},
-    "ui": {"sdk", "support", "translate", "base", "bridge", "storage", "embedded"},
+    "support": {"model", "sdk"},
+    "translate": {"model", "support"},
+    "engine": {"model", "sdk", "support", "translate", "embedded"},
+    "base": {"model", "sdk", "support", "engine"},
+    "bridge": {"model", "sdk", "support", "base", "embedded"},
+    "storage": {"model", "sdk", "support", "base"},
+    "ui": {"model", "sdk", "support", "translate", "base", "bridge", "storage", "embedded"},
     # Code derived from Lua's own libraries: Lua's headers and nothing of ours.
     "lua53": set(),
     # The security boundary around every Lua state; only lua/ builds on it.
-    "sandbox": {"sdk", "support", "base", "lua53"},
-    "lua": {"sdk", "support", "engine", "base", "bridge", "embedded", "sandbox"},
-    "host": {"sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
+    "sandbox": {"model", "sdk", "support", "base", "lua53"},
+    "lua": {"model", "sdk", "support", "engine", "base", "bridge", "embedded", "sandbox"},
+    "host": {"model", "sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
     # The host simulator, one sub-folder a concern. Below qvhost/ it knows the
     # host's interface only, never this plug-in's folders.
     "testhost/os": {"sdk"},
@@ -39,7 +41,7 @@ ALLOWED = {
     "testhost/scripting": {"sdk", "embedded", "testhost/os", "testhost/host"},
     # The command line is this plug-in's own tool: it may name its parameters
     # and messages.
-    "testhost/qvhost": {"sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
+    "testhost/qvhost": {"model", "sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
                         "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting"},
 }
 # Build outputs that are not folders of the tree but count as included folders.

@@ -6,7 +6,6 @@
 namespace qv {
 namespace {
 
-const char *const kBankNames[kParamBankCount] = {"slider", "angle", "checkbox", "point", "point3d", "color", "layer"};
 constexpr std::string_view kKeyword = "@param";
 constexpr std::string_view kUserPrefix = "qv_user_";  /* what the Shadertoy conversion puts before bank names */
 constexpr std::size_t kMaxEchoedName = 16;  /* bytes of an unknown name quoted in its error */
@@ -38,11 +37,11 @@ std::size_t wordEnd(std::string_view s, std::size_t i)
     return i;
 }
 
-bool bankNamed(std::string_view name, ParamBank *bank)
+bool bankNamed(std::string_view name, BankKind *bank)
 {
-    for (int b = 0; b < kParamBankCount; ++b)
-        if (name == kBankNames[b]) {
-            *bank = static_cast<ParamBank>(b);
+    for (const BankKindInfo &info : kBankKinds)
+        if (name == info.name) {
+            *bank = info.kind;
             return true;
         }
     return false;
@@ -85,7 +84,7 @@ const char *labelProblem(std::string_view label)
 }
 
 // "NAME[i]" at rest[*i]: the bank and member, or the reason it is none.
-std::string parseName(std::string_view rest, std::size_t *i, ParamBank *bank, int *member, bool converted)
+std::string parseName(std::string_view rest, std::size_t *i, BankKind *bank, int *member, bool converted)
 {
     std::size_t end = wordEnd(rest, *i);
     std::string_view name = rest.substr(*i, end - *i);
@@ -159,9 +158,9 @@ void addError(ParamAnnotations &result, std::size_t line, std::string reason)
 // Takes a parsed label unless its member already has one.
 void addLabel(ParamAnnotations &result, ParamLabel label, std::vector<std::size_t> &firstLine)
 {
-    std::size_t slot = static_cast<std::size_t>(label.bank) * kBankMembers + label.member;
+    std::size_t slot = static_cast<std::size_t>(label.bank) * kBankSize + label.member;
     if (firstLine[slot]) {
-        addError(result, label.line, std::string(kBankNames[static_cast<int>(label.bank)]) + "[" +
+        addError(result, label.line, std::string(BankKindOf(label.bank).name) + "[" +
                                          std::to_string(label.member) + "] was named on line " +
                                          std::to_string(firstLine[slot]));
         return;
@@ -172,8 +171,8 @@ void addLabel(ParamAnnotations &result, ParamLabel label, std::vector<std::size_
 
 // ---- used members ----
 
-void markAll(UsedParams &used, ParamBank bank) { used[static_cast<int>(bank)].fill(true); }
-void mark(UsedParams &used, ParamBank bank, int member) { used[static_cast<int>(bank)][member] = true; }
+void markAll(UsedParams &used, BankKind bank) { used[static_cast<int>(bank)].fill(true); }
+void mark(UsedParams &used, BankKind bank, int member) { used[static_cast<int>(bank)][member] = true; }
 
 // A small integer literal at s[*i] (optionally negative); false for none.
 bool readInteger(std::string_view s, std::size_t *i, long *value)
@@ -193,7 +192,7 @@ bool readInteger(std::string_view s, std::size_t *i, long *value)
 }
 
 // "[N]" after a bank name at s[i]: member N, the whole bank for another index.
-void markIndexed(std::string_view s, std::size_t i, ParamBank bank, UsedParams &used)
+void markIndexed(std::string_view s, std::size_t i, BankKind bank, UsedParams &used)
 {
     i = skipSpaces(s, i);
     if (i >= s.size() || s[i] != '[')
@@ -201,7 +200,7 @@ void markIndexed(std::string_view s, std::size_t i, ParamBank bank, UsedParams &
     std::size_t k = skipSpaces(s, i + 1);
     long n = 0;
     if (readInteger(s, &k, &n) && skipSpaces(s, k) < s.size() && s[skipSpaces(s, k)] == ']') {
-        if (n >= 0 && n < kBankMembers)
+        if (n >= 0 && n < kBankSize)
             mark(used, bank, static_cast<int>(n));
         return;
     }
@@ -231,27 +230,8 @@ void markGetColor(std::string_view s, std::size_t i, int minArgs, UsedParams &us
         return;
     std::size_t k = skipSpaces(s, open + 1);
     long n = 0;
-    if (readInteger(s, &k, &n) && n >= 0 && n < kBankMembers)
-        mark(used, ParamBank::Layer, static_cast<int>(n));
-}
-
-// The bank a Lua ch name selects: the host function's first-letters rule.
-bool luaBank(std::string_view name, ParamBank *bank)
-{
-    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    if (name.empty())
-        return false;
-    switch (lower(name[0])) {
-    case '3': *bank = ParamBank::Point3D; return true;
-    case 'a': *bank = ParamBank::Angle; return true;
-    case 'l': *bank = ParamBank::Layer; return true;
-    case 'p': *bank = ParamBank::Point; return true;
-    case 's': *bank = ParamBank::Slider; return true;
-    default: break;
-    }
-    char second = name.size() > 1 ? lower(name[1]) : '\0';
-    *bank = second == 'h' ? ParamBank::Checkbox : ParamBank::Color;
-    return second == 'h' || second == 'o';
+    if (readInteger(s, &k, &n) && n >= 0 && n < kBankSize)
+        mark(used, BankKind::Layer, static_cast<int>(n));
 }
 
 // The name argument of ch(: a quoted string or a number, as text.
@@ -282,13 +262,13 @@ void markLuaCh(std::string_view s, std::size_t i, UsedParams &used)
         return;
     k = skipSpaces(s, k + 1);
     std::string_view name;
-    ParamBank bank;
+    BankKind bank;
     if (!luaNameArgument(s, &k, &name)) {
-        for (int b = 0; b < kParamBankCount; ++b)  /* a computed name may reach any bank */
-            markAll(used, static_cast<ParamBank>(b));
+        for (int b = 0; b < kBankKindCount; ++b)  /* a computed name may reach any bank */
+            markAll(used, static_cast<BankKind>(b));
         return;
     }
-    if (!luaBank(name, &bank))
+    if (!BankKindOfLuaName(name, &bank))
         return;
     k = skipSpaces(s, k);
     if (k >= s.size() || s[k] != ',')
@@ -298,7 +278,7 @@ void markLuaCh(std::string_view s, std::size_t i, UsedParams &used)
     std::size_t after = k;
     if (!readInteger(s, &after, &n))
         markAll(used, bank);
-    else if (n >= 0 && n < kBankMembers)
+    else if (n >= 0 && n < kBankSize)
         mark(used, bank, static_cast<int>(n));
 }
 
@@ -306,23 +286,23 @@ void markLuaCh(std::string_view s, std::size_t i, UsedParams &used)
 void markShadertoyInput(std::string_view word, std::string_view s, std::size_t end, UsedParams &used)
 {
     if (word.size() == 9 && word.substr(0, 8) == "iChannel" && isDigit(word[8]))
-        mark(used, ParamBank::Layer, word[8] - '0');
+        mark(used, BankKind::Layer, word[8] - '0');
     else if (word == "iChannelResolution")
-        markIndexed(s, end, ParamBank::Layer, used);
+        markIndexed(s, end, BankKind::Layer, used);
     else if (word == "iMouse") {
-        mark(used, ParamBank::Point, 0);
-        mark(used, ParamBank::Checkbox, 9);  /* the button, in the full wrapping */
+        mark(used, BankKind::Point, 0);
+        mark(used, BankKind::Checkbox, 9);  /* the button, in the full wrapping */
     }
 }
 
 void markGlslWord(std::string_view word, std::string_view s, std::size_t end, AnnotationDialect dialect,
                   UsedParams &used)
 {
-    ParamBank bank;
+    BankKind bank;
     if (bankNamed(word, &bank))
         markIndexed(s, end, bank, used);
     else if (word == "layerResolution")
-        markIndexed(s, end, ParamBank::Layer, used);
+        markIndexed(s, end, BankKind::Layer, used);
     else if (word == "getColor")
         markGetColor(s, end, 2, used);
     else if (dialect == AnnotationDialect::Shadertoy)
@@ -365,7 +345,7 @@ std::size_t luaCommentEnd(std::string_view s, std::size_t i)
 void markLuaWord(std::string_view word, std::string_view s, std::size_t start, std::size_t end, UsedParams &used)
 {
     bool member = start > 0 && (s[start - 1] == '.' || s[start - 1] == ':');
-    ParamBank bank;
+    BankKind bank;
     if (!member && bankNamed(word, &bank))
         markIndexed(s, end, bank, used);
     else if (member && word == "ch")
@@ -376,7 +356,6 @@ void markLuaWord(std::string_view word, std::string_view s, std::size_t start, s
 
 } // namespace
 
-const char *ParamBankName(ParamBank bank) { return kBankNames[static_cast<int>(bank)]; }
 
 std::string CutUtf8(std::string_view text, std::size_t maxBytes)
 {
@@ -392,7 +371,7 @@ ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect 
 {
     std::string_view marker = dialect == AnnotationDialect::Lua ? "--" : "//";
     ParamAnnotations result;
-    std::vector<std::size_t> firstLine(kParamBankCount * kBankMembers, 0);
+    std::vector<std::size_t> firstLine(kBankKindCount * kBankSize, 0);
     std::size_t lineNumber = 0;
     for (std::size_t pos = 0; pos <= code.size(); ++lineNumber) {
         std::size_t end = std::min(code.find('\n', pos), code.size());
@@ -403,7 +382,7 @@ ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect 
         std::string_view rest;
         if (!annotationRest(line, marker, &rest))
             continue;
-        ParamLabel label{ParamBank::Slider, 0, {}, lineNumber + 1};
+        ParamLabel label{BankKind::Slider, 0, {}, lineNumber + 1};
         std::string why = parseAnnotation(rest, &label, dialect == AnnotationDialect::Shadertoy);
         if (why.empty())
             addLabel(result, std::move(label), firstLine);

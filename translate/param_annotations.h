@@ -6,6 +6,8 @@
 // keep at most one label per bank member and a bounded list of bad lines.
 #pragma once
 
+#include "model/param_bank.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -13,11 +15,6 @@
 #include <vector>
 
 namespace qv {
-
-// The banks as the GLSL prelude names them: slider[n], angle[n], ...
-enum class ParamBank { Slider, Angle, Checkbox, Point, Point3D, Color, Layer };
-constexpr int kParamBankCount = 7;
-constexpr int kBankMembers = 10;
 
 // The three dialects differ in their comment marker and in how code reads
 // the bank.
@@ -29,7 +26,7 @@ constexpr std::size_t kMaxLabelBytes = 31;
 constexpr std::size_t kMaxReportedErrors = 20;
 
 struct ParamLabel {
-    ParamBank bank;
+    BankKind bank;
     int member;
     std::string label;  // UTF-8, at most kMaxLabelBytes
     std::size_t line;   // 1-based
@@ -47,10 +44,7 @@ struct ParamAnnotations {
 };
 
 // One flag per bank member: used[bank][member].
-using UsedParams = std::array<std::array<bool, kBankMembers>, kParamBankCount>;
-
-// The bank's name as the GLSL prelude spells it ("slider", ..., "point3d").
-const char *ParamBankName(ParamBank bank);
+using UsedParams = std::array<std::array<bool, kBankSize>, kBankKindCount>;
 
 // Every "@param" line of `code`: a line that starts (after blanks) with the
 // dialect's line-comment marker, optional blanks and "@param" followed by a

@@ -14,32 +14,15 @@ namespace {
 
 const char kUndoName[] = "Reset parameters of Quorvel\n";
 
-struct ResetGroup {
-    PF_ParamIndex button;
-    PF_ParamIndex first;
-    int count;
-};
-
-// In the order "Reset all parameters" resets them.
-const ResetGroup kResetGroups[] = {
-    {kResetSlidersParam, kFirstSliderParam, 10},
-    {kResetAnglesParam, kFirstAngleParam, 10},
-    {kResetCheckboxesParam, kFirstCheckboxParam, 10},
-    {kResetPointsParam, kFirstPointParam, 10},
-    {kResetPoints3DParam, kFirstPoint3DParam, 10},
-    {kResetColorsParam, kFirstColorParam, 10},
-    {kResetLayersParam, kFirstLoadLayerParam, 20},  /* the "Load layer" switches, then the layers */
-};
-
 void resetMarkedGroups(PF_ParamIndex button, const CommandArgs &a, AEGP_PluginID pluginId, AEGP_EffectRefH effect)
 {
     A_Time time = {a.in_data->current_time, static_cast<A_u_long>(a.in_data->time_scale)};
     AEGP_StreamVal2 zero;
     std::memset(&zero, 0, sizeof zero);
-    for (const ResetGroup &group : kResetGroups)
-        if (button == kResetAllParam || button == group.button)
-            for (int i = 0; i < group.count; ++i)
-                ResetParameter(pluginId, a, time, group.first + i, effect, zero);  /* a refusal skips one */
+    for (const BankKindInfo &info : kBankKinds)  /* "Reset all parameters" goes in the table's order */
+        if (button == kResetAllParam || button == BankResetParam(info.kind))
+            for (int i = 0; i < BankResetCount(info.kind); ++i)  /* switches, then members */
+                ResetParameter(pluginId, a, time, BankSwitchParam(info.kind) + i, effect, zero);  /* a refusal skips one */
 }
 
 } // namespace

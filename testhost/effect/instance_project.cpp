@@ -95,8 +95,8 @@ Project Instance::toProject()
             value.numbers = ValueNumbers(def, layer(i));
         project.values.push_back(value);
     }
-    project.hasSequenceData = sequence_ != nullptr;
-    if (sequence_)
+    project.hasSequenceData = sequenceData() != nullptr;
+    if (project.hasSequenceData)
         project.sequenceData = flattenedSequenceData();
     return project;
 }
@@ -119,7 +119,7 @@ void Instance::applyProject(const Project &project)
         if (v.type == PF_Param_ARBITRARY_DATA)
             continue;
         checkNumbers(def, v.numbers, where);
-        SetValueNumbers(values_[i], layers_[i], v.numbers);
+        setNumbers(i, v.numbers);
     }
 }
 
@@ -144,7 +144,7 @@ std::unique_ptr<Instance> Instance::fromProject(DeclaredParams &params, const Pr
         throw ProjectError("the host could not allocate the saved sequence data");
     if (!project.sequenceData.empty())
         std::memcpy(*flat, project.sequenceData.data(), project.sequenceData.size());
-    instance->sequence_ = instance->resetupFrom(flat, "SEQUENCE_RESETUP of the saved sequence data");
+    instance->resetupSequenceFrom(flat, "SEQUENCE_RESETUP of the saved sequence data");
     return instance;
 }
 
@@ -156,12 +156,8 @@ void Instance::loadProject(const Project &project)
 
 void Instance::swapState(Instance &other)
 {
-    std::scoped_lock lock(mutex_, other.mutex_);
-    values_.swap(other.values_);
-    layers_.swap(other.layers_);
-    hidden_.swap(other.hidden_);
-    std::swap(sequence_, other.sequence_);
-    std::swap(flattened_, other.flattened_);
+    swapValues(other);
+    swapSequence(other);
 }
 
 } // namespace qvh

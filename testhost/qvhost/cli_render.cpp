@@ -5,6 +5,7 @@
 #include "base/language.h"
 #include "base/param_indices.h"
 #include "base/popup_codes.h"
+#include "model/param_bank.h"
 #include "testhost/qvhost/cli.h"
 #include "testhost/qvhost/cli_errors.h"
 #include "testhost/qvhost/cli_support.h"
@@ -12,6 +13,7 @@
 #include "testhost/qvhost/frame_output.h"
 #include "testhost/images/frame_pattern.h"
 #include "testhost/host/host.h"
+#include "testhost/host/param_values.h"
 #include "testhost/images/image_io.h"
 #include "testhost/effect/instance.h"
 #include "testhost/qvhost/interrupt.h"
@@ -41,7 +43,8 @@ struct RenderOptions {
     std::string plugin, code, language, input, size, out;  // size: the test pattern's, 1920x1080 when not given
     std::string time, frames, project, saveProject;
     std::string wrapU, wrapV, mag, min;
-    std::vector<std::string> layers, sliders, angles, checkboxes, points, points3d, colors;
+    std::vector<std::string> layers;
+    std::vector<std::string> bank[qv::kBankKindCount];  // by kind: "N=VALUE" texts
     int depth = 0;  // 0: follows the data (chooseDepth)
     double fps = 24.0;
     int threads = 1;
@@ -106,42 +109,40 @@ std::vector<double> values(const std::string &text, const char *option, std::siz
 
 PF_Fixed fixed(double v) { return static_cast<PF_Fixed>(std::lround(v * 65536.0)); }
 
+// A colour's channels from 0 to 1, alpha last and optional, as the host's
+// 8-bit alpha, red, green, blue.
+std::vector<double> channelBytes(const std::vector<double> &v, const std::string &what)
+{
+    for (double c : v)
+        if (c < 0 || c > 1)
+            throw UsageError(what + ": channels go from 0 to 1");
+    auto byte = [](double c) { return static_cast<double>(std::lround(c * 255)); };
+    return {byte(v.size() == 4 ? v[3] : 1.0), byte(v[0]), byte(v[1]), byte(v[2])};
+}
+
+// One "N=VALUE" of a kind's option, in the host's units for the member's type.
+void setBankMember(Instance &instance, const qv::BankKindInfo &info, const std::string &text)
+{
+    const std::string option = std::string("--") + info.name;
+    auto m = member(text, option.c_str());
+    PF_ParamIndex index = qv::BankFirstParam(info.kind) + m.first;
+    ValueUnit unit = ValueUnitOf(instance.param(index).param_type);
+    if (unit == ValueUnit::Flag && m.second != "0" && m.second != "1")
+        throw UsageError(option + " " + text + ": the value must be 0 or 1");
+    const std::size_t most = info.components + (unit == ValueUnit::Channel ? 1 : 0);  /* alpha */
+    std::vector<double> v = values(m.second, option.c_str(), info.components, most);
+    if (unit == ValueUnit::Channel)
+        v = channelBytes(v, option + " " + text);
+    for (double &x : v)
+        x = unit == ValueUnit::Fixed ? static_cast<double>(fixed(x)) : x;
+    instance.setNumbers(index, v);
+}
+
 void setBank(Instance &instance, const RenderOptions &o)
 {
-    using namespace qv;
-    for (const std::string &s : o.sliders) {
-        auto m = member(s, "--slider");
-        instance.setFloat(kFirstSliderParam + m.first, values(m.second, "--slider", 1, 1)[0]);
-    }
-    for (const std::string &s : o.angles) {
-        auto m = member(s, "--angle");
-        instance.setAngle(kFirstAngleParam + m.first, fixed(values(m.second, "--angle", 1, 1)[0]));
-    }
-    for (const std::string &s : o.checkboxes) {
-        auto m = member(s, "--checkbox");
-        if (m.second != "0" && m.second != "1")
-            throw UsageError("--checkbox " + s + ": the value must be 0 or 1");
-        instance.setCheckbox(kFirstCheckboxParam + m.first, m.second == "1");
-    }
-    for (const std::string &s : o.points) {
-        auto m = member(s, "--point");
-        std::vector<double> v = values(m.second, "--point", 2, 2);
-        instance.setPoint(kFirstPointParam + m.first, fixed(v[0]), fixed(v[1]));
-    }
-    for (const std::string &s : o.points3d) {
-        auto m = member(s, "--point3d");
-        std::vector<double> v = values(m.second, "--point3d", 3, 3);
-        instance.setPoint3D(kFirstPoint3DParam + m.first, v[0], v[1], v[2]);
-    }
-    for (const std::string &s : o.colors) {
-        auto m = member(s, "--color");
-        std::vector<double> v = values(m.second, "--color", 3, 4);
-        for (double c : v)
-            if (c < 0 || c > 1)
-                throw UsageError("--color " + s + ": channels go from 0 to 1");
-        auto byte = [](double c) { return static_cast<A_u_char>(std::lround(c * 255)); };
-        instance.setColor(kFirstColorParam + m.first, {byte(v.size() == 4 ? v[3] : 1.0), byte(v[0]), byte(v[1]), byte(v[2])});
-    }
+    for (const qv::BankKindInfo &info : qv::kBankKinds)
+        for (const std::string &text : o.bank[static_cast<int>(info.kind)])
+            setBankMember(instance, info, text);
 }
 
 // The code and the sampler popups; the language comes after (chooseLanguage).
@@ -488,12 +489,10 @@ void addRenderCommand(CLI::App &app, int &status)
     cmd->add_option("--time", o->time, "Time of the frame in seconds (default 0)");
     cmd->add_option("--frames", o->frames, "N, A-B or A-B:STEP: frames at --fps, output name with #### or %04d");
     cmd->add_option("--fps", o->fps, "Composition frame rate (default 24)");
-    cmd->add_option("--slider", o->sliders, "N=V");
-    cmd->add_option("--angle", o->angles, "N=DEGREES");
-    cmd->add_option("--checkbox", o->checkboxes, "N=0|1");
-    cmd->add_option("--point", o->points, "N=X,Y (pixels)");
-    cmd->add_option("--point3d", o->points3d, "N=X,Y,Z");
-    cmd->add_option("--color", o->colors, "N=R,G,B[,A] (0 to 1)");
+    for (const qv::BankKindInfo &info : qv::kBankKinds)
+        if (info.components > 0)  /* layers: --layer */
+            cmd->add_option(std::string("--") + info.name, o->bank[static_cast<int>(info.kind)],
+                            std::string("N=") + info.valueForm);
     cmd->add_option("--wrap-u", o->wrapU, NameList(kWrapNames));
     cmd->add_option("--wrap-v", o->wrapV, NameList(kWrapNames));
     cmd->add_option("--mag", o->mag, NameList(kFilterNames));

@@ -1,33 +1,35 @@
-// The suites the simulator offers, each implemented in a file of its own.
+// The suites the simulator offers, each implemented in a file of its own that
+// defines register<Name>(SuiteRegistry &). A new suite file is one row here:
+// the declarations and the registration both come from this list.
 #include "testhost/host/suite_registry.h"
+
+#define QVH_SUITE_FILES(X)                                                                                   \
+    X(UtilitySuites)                                                                                         \
+    X(MemorySuite)                                                                                           \
+    X(PfSuites)                                                                                              \
+    X(PfInterfaceSuite)                                                                                      \
+    X(LayerSuite)                                                                                            \
+    X(CompSuite)                                                                                             \
+    X(ParamUtilsSuite)                                                                                       \
+    X(EffectSuite)                                                                                           \
+    X(StreamSuite)                                                                                           \
+    X(AppSuite)                                                                                              \
+    X(DynamicStreamSuite)
 
 namespace qvh {
 
-void registerUtilitySuites(SuiteRegistry &registry);
-void registerMemorySuite(SuiteRegistry &registry);
-void registerPfSuites(SuiteRegistry &registry);
-void registerPfInterfaceSuite(SuiteRegistry &registry);
-void registerLayerSuite(SuiteRegistry &registry);
-void registerCompSuite(SuiteRegistry &registry);
-void registerParamUtilsSuite(SuiteRegistry &registry);
-void registerEffectSuite(SuiteRegistry &registry);
-void registerStreamSuite(SuiteRegistry &registry);
-void registerAppSuite(SuiteRegistry &registry);
-void registerDynamicStreamSuite(SuiteRegistry &registry);
+#define QVH_DECLARE_SUITE_FILE(name) void register##name(SuiteRegistry &registry);
+QVH_SUITE_FILES(QVH_DECLARE_SUITE_FILE)
+#undef QVH_DECLARE_SUITE_FILE
 
 void registerStandardSuites(SuiteRegistry &registry)
 {
-    registerUtilitySuites(registry);
-    registerMemorySuite(registry);
-    registerPfSuites(registry);
-    registerPfInterfaceSuite(registry);
-    registerLayerSuite(registry);
-    registerCompSuite(registry);
-    registerParamUtilsSuite(registry);
-    registerEffectSuite(registry);
-    registerStreamSuite(registry);
-    registerAppSuite(registry);
-    registerDynamicStreamSuite(registry);
+    using Register = void (*)(SuiteRegistry &);
+#define QVH_SUITE_FILE_ENTRY(name) register##name,
+    static constexpr Register kSuiteFiles[] = {QVH_SUITE_FILES(QVH_SUITE_FILE_ENTRY)};
+#undef QVH_SUITE_FILE_ENTRY
+    for (Register add : kSuiteFiles)
+        add(registry);
 }
 
 } // namespace qvh

@@ -8,7 +8,7 @@
 namespace {
 
 using qv::AnnotationDialect;
-using qv::ParamBank;
+using qv::BankKind;
 
 constexpr AnnotationDialect kGlsl = AnnotationDialect::Glsl;
 constexpr AnnotationDialect kToy = AnnotationDialect::Shadertoy;
@@ -30,7 +30,7 @@ std::string outcome(const LineCase &c)
     if (a.labels.empty())
         return "none";
     const qv::ParamLabel &l = a.labels[0];
-    return std::string(qv::ParamBankName(l.bank)) + "[" + std::to_string(l.member) + "]=" + l.label;
+    return std::string(qv::BankKindOf(l.bank).name) + "[" + std::to_string(l.member) + "]=" + l.label;
 }
 
 TEST(ParamAnnotationsTest, ParsesOneLineInEachDialect)
@@ -111,7 +111,7 @@ TEST(ParamAnnotationsTest, ReportsLineNumbersAndKeepsTheFirstLabelOfAMember)
     ASSERT_EQ(a.labels.size(), 2u);
     EXPECT_EQ(a.labels[0].label, "Radius");
     EXPECT_EQ(a.labels[0].line, 2u);
-    EXPECT_EQ(a.labels[1].bank, ParamBank::Color);
+    EXPECT_EQ(a.labels[1].bank, BankKind::Color);
     EXPECT_EQ(a.labels[1].line, 6u);
     ASSERT_EQ(a.errors.size(), 2u);
     EXPECT_EQ(a.errors[0].line, 3u);
@@ -142,10 +142,10 @@ std::string usedList(const std::string &code, AnnotationDialect dialect)
 {
     qv::UsedParams used = qv::FindUsedParams(code, dialect);
     std::string out;
-    for (int b = 0; b < qv::kParamBankCount; ++b)
-        for (int m = 0; m < qv::kBankMembers; ++m)
+    for (int b = 0; b < qv::kBankKindCount; ++b)
+        for (int m = 0; m < qv::kBankSize; ++m)
             if (used[b][m])
-                out += (out.empty() ? "" : " ") + std::string(qv::ParamBankName(ParamBank(b))) + "[" +
+                out += (out.empty() ? "" : " ") + std::string(qv::kBankKinds[b].name) + "[" +
                        std::to_string(m) + "]";
     return out;
 }
