@@ -3,7 +3,7 @@
 // compile and link, conversion of the input (copyToBuffer), texture upload,
 // draw and read-back of every tile, and write-back (writeTile). Needs a
 // display: run it through scripts/with-display.sh.
-#include "engine/engine_probe.h"
+#include "common/engine_probe.h"
 #include "engine/thread_engines.h"
 
 #include <benchmark/benchmark.h>
@@ -82,8 +82,8 @@ void BM_EnginePass(benchmark::State &state)
     state.counters["own_cpu_share"] = total > 0 ? (sum.convert + sum.writeBack) / total : 0;
 }
 
-// Passes on several threads, each with its own engine; engineMutex makes
-// them take turns.
+// Passes on several threads, each with its own engine and context; they
+// share no lock.
 void BM_EnginePassThreads(benchmark::State &state)
 {
     Frame frame(1920, 1080, 8);

@@ -1,11 +1,11 @@
 // Whole frames through the plug-in's commands in the simulator: the default
 // code at 1080p and 2160p at each depth, split into the engine's stages, and
-// a frame range on 2 threads against 1. The plug-in's code is the copy linked
+// a frame range on 1, 2 and more threads. The plug-in's code is the copy linked
 // into this program (its PiPL read from the built library), so the thread's
 // driver engine reports the stages of the pass the render runs. Needs a
 // display: run it through scripts/with-display.sh.
 #include "bench/loaded_effect.h"
-#include "engine/engine_probe.h"
+#include "common/engine_probe.h"
 #include "engine/thread_engines.h"
 #include "base/param_indices.h"
 #include "testhost/images/composition.h"
@@ -17,10 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -143,7 +145,11 @@ void BM_LongShaderFrame(benchmark::State &state)
 }
 BENCHMARK(BM_LongShaderFrame)->Arg(0)->Arg(1)->ArgName("cached")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Twelve 1080p frames of a Shadertoy shader, on state.range(0) threads.
+// Twelve 1080p frames of a Shadertoy shader, on state.range(0) threads: the
+// throughput of the host's multi-frame rendering (items_per_second is frames
+// per second). Run it with LP_NUM_THREADS=1, so each context rasterises on
+// its own render thread alone and the render threads are the only
+// parallelism; lp_threads shows the setting.
 void BM_FrameRangeOnThreads(benchmark::State &state)
 {
     Setup setup;
@@ -161,7 +167,14 @@ void BM_FrameRangeOnThreads(benchmark::State &state)
                 state.SkipWithError("render failed");
         });
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
+    const char *lp = std::getenv("LP_NUM_THREADS");
+    state.counters["lp_threads"] = lp ? std::atof(lp) : -1;  /* -1: Mesa's default, one per core */
 }
-BENCHMARK(BM_FrameRangeOnThreads)->Arg(1)->Arg(2)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1 and 2 threads, and one per core where there are more.
+BENCHMARK(BM_FrameRangeOnThreads)
+    ->DenseRange(1, std::max(2, static_cast<int>(std::thread::hardware_concurrency())))
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

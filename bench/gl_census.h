@@ -7,7 +7,7 @@
 // reuse names. Call it on the engine's thread, between passes.
 #pragma once
 
-#include "engine/engine_probe.h"
+#include "common/engine_probe.h"
 
 #include <glad/gl.h>
 #define GLFW_INCLUDE_NONE
@@ -56,7 +56,6 @@ inline GlCensus takeGlCensus(qv::GLSLCore &engine)
 {
     using namespace gl_census_detail;
     GlCensus census;
-    std::lock_guard<std::recursive_mutex> lock(qv::engineMutex());
     if (!qv::EngineProbe(engine)->initialised || !qv::EngineProbe(engine)->window)
         return census;
     glfwMakeContextCurrent(qv::EngineProbe(engine)->window);

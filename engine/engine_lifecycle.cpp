@@ -1,5 +1,6 @@
 #include "engine/engine_lifecycle.h"
 
+#include "engine/engine_globals.h"
 #include "engine/headless_gl.h"
 #include "engine/thread_engines.h"
 #include "engine/window_owners.h"
@@ -10,18 +11,11 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <cstdlib>
-
 namespace qv {
 
 namespace {
-bool glfwReady = false;
-bool headless = false;  // the session is EGL's, without a display
-unsigned sessionCounter = 0;
-unsigned currentSession = 0;
-bool glLoaded = false;
 
-GLADapiproc findNothing(const char *) { return nullptr; }
+using WindowsLock = std::lock_guard<std::recursive_mutex>;
 
 // GLFW loads the system's game-controller libraries (XInput, DirectInput) at
 // glfwInit and frees them at glfwTerminate. A library freed while a thread of
@@ -35,67 +29,76 @@ void pinControllerLibraries()
         platform::PinLoadedLibrary(library);  /* not loaded: nothing to do */
 #endif
 }
-} // namespace
 
-std::recursive_mutex &engineMutex()
+// Ends the session; the caller holds the session exclusively and `windows`.
+void endSession(EngineGlobals &g)
 {
-    static std::recursive_mutex *mutex = new std::recursive_mutex;  /* outlives thread-exit destructors */
-    return *mutex;
+    if (g.headless)
+        headlessStop();
+    else
+        glfwTerminate();
+    forgetAllWindows();
+    g.glfwReady = g.headless = false;
+    g.currentSession = 0;
+    g.glLoaded = false;
 }
+
+} // namespace
 
 void ensureGlfw()
 {
-    if (glfwReady)
+    EngineGlobals &g = engineGlobals();
+    if (g.glfwReady)
         return;
-    if (glfwInit() == GLFW_TRUE) {
+    WindowsLock lock(g.windows);
+    if (g.glfwReady)
+        return;  /* another thread started the session meanwhile */
+    bool ready = glfwInit() == GLFW_TRUE;
+    if (ready) {
         pinControllerLibraries();
         noteGlfwInitialised();
-        glfwReady = true;
     } else {
-        headless = glfwReady = headlessStart();  /* no display: a farm node, a container */
+        ready = g.headless = headlessStart();  /* no display: a farm node, a container */
     }
-    if (glfwReady)
-        currentSession = ++sessionCounter;
+    if (ready) {
+        g.currentSession = ++g.sessionCounter;
+        g.glfwReady = true;
+    }
 }
 
 bool headlessSession()
 {
-    return glfwReady && headless;
+    EngineGlobals &g = engineGlobals();
+    return g.glfwReady && g.headless;
 }
 
 unsigned glfwSession()
 {
-    return glfwReady ? currentSession : 0;
+    EngineGlobals &g = engineGlobals();
+    return g.glfwReady ? g.currentSession.load() : 0;
 }
 
-bool loadGlFunctions(bool ok)
+bool loadGlFunctions(bool finds)
 {
-    glLoaded = gladLoadGL(!ok ? findNothing : headless ? headlessProc : glfwGetProcAddress) != 0;
-    return glLoaded;
-}
-
-bool glFunctionsLoaded()
-{
-    return glLoaded;
+    EngineGlobals &g = engineGlobals();
+    WindowsLock lock(g.windows);
+    if (!g.glLoaded)
+        g.glLoaded = gladLoadGL(g.headless ? headlessProc : glfwGetProcAddress) != 0;
+    return finds && g.glLoaded;  /* a refused load still leaves the pointers for the clean-up */
 }
 
 void globalShutdown()
 {
-    std::lock_guard<std::recursive_mutex> lock(engineMutex());
     endOrphanedEngines();
-    if (!glfwReady)
+    EngineGlobals &g = engineGlobals();
+    std::lock_guard<std::mutex> gate(g.sessionGate);  /* no new operation starts meanwhile */
+    std::unique_lock<std::shared_mutex> session(g.session);  /* waits for the running ones */
+    WindowsLock lock(g.windows);
+    if (!g.glfwReady)
         return;
     if (otherThreadsOwnWindows())
         return;  /* GLFW stays as it is: their threads' engines go on using their windows */
-    if (headless) {
-        headlessStop();
-    } else {
-        glfwTerminate();
-        forgetAllWindows();
-    }
-    glfwReady = headless = false;
-    currentSession = 0;
-    glLoaded = false;
+    endSession(g);
 }
 
 } // namespace qv

@@ -1,8 +1,8 @@
 // Internal: everything one engine owns, read and written by the stage modules
 // (gl_context, shader_assembly, uniforms, textures, tiles, pixel_buffers,
 // render_pass).
-// Every function over it runs with engineMutex held by the public operation
-// that called it.
+// It belongs to one engine on one thread: nothing in it is shared, and no
+// function over it takes a lock but for the windowing library's calls.
 #pragma once
 
 #include "engine/pass_frame.h"

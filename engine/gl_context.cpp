@@ -2,7 +2,8 @@
 
 #include "engine/engine_lifecycle.h"
 #include "engine/engine_messages.h"
-#include "engine/fault_seam.h"
+#include "engine/engine_globals.h"
+#include "engine/engine_hooks.h"
 #include "engine/headless_gl.h"
 #include "engine/window_owners.h"
 
@@ -40,8 +41,10 @@ bool createHeadless(EngineState &s, const ContextRequest &request)
     return s.headlessContext != nullptr;
 }
 
+// Under the windows lock: GLFW's hints and window list are process-wide.
 bool createWindow(EngineState &s, const ContextRequest &request)
 {
+    std::lock_guard<std::recursive_mutex> lock(engineGlobals().windows);
     if (headlessSession())
         return createHeadless(s, request);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, request.versionMajor);
@@ -85,6 +88,17 @@ bool createFramebuffer(EngineState &s, bool attachColour)
     if (attachColour)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.fboTexture, 0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void destroyWindow(EngineState &s)
+{
+    std::lock_guard<std::recursive_mutex> lock(engineGlobals().windows);
+    if (s.headlessContext) {
+        headlessDestroy(s.headlessContext);
+    } else {
+        glfwDestroyWindow(s.window);
+        noteWindowDestroyed(s.window);
+    }
 }
 
 // A context that cannot be made is retried by every render; a retry that
@@ -150,12 +164,7 @@ void releaseContext(EngineState &s)
         for (int unit = 0; unit < kTextureUnits; ++unit)
             deleteUnitTexture(s, unit);
         deletePrograms(s.programs);
-        if (s.headlessContext) {
-            headlessDestroy(s.headlessContext);
-        } else {
-            glfwDestroyWindow(s.window);
-            noteWindowDestroyed(s.window);
-        }
+        destroyWindow(s);
     }
     forgetStaleContext(s);
 }
@@ -181,8 +190,6 @@ void releasePassObjects(EngineState &s)
 void makeCurrent(EngineState &s)
 {
     bindContext(s);
-    if (!glFunctionsLoaded())  /* a failed load elsewhere left the pointers unusable */
-        loadGlFunctions(true);
 }
 
 void releaseCurrent()

@@ -1,42 +1,40 @@
-// The public operations: each takes the engine lock once and hands the
-// engine's state to the internal modules.
+// The public operations: each holds the session (engine_globals.h), which only
+// the global setdown waits for, and hands the engine's state to the internal
+// modules. Nothing here is shared with another thread's engines.
 #include "engine/glsl_core.h"
 
+#include "engine/engine_globals.h"
+#include "engine/engine_hooks.h"
 #include "engine/engine_lifecycle.h"
 #include "engine/engine_messages.h"
 #include "engine/engine_state.h"
-#include "engine/fault_seam.h"
-#include "engine/engine_faults.h"
 #include "engine/gl_context.h"
 #include "engine/render_pass.h"
 #include "engine/thread_engines.h"
 #include "embedded/kVertexShaderText.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace qv {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 GLSLCore::GLSLCore()
     : state(new EngineState)
 {
-    Lock lock(engineMutex());
+    SessionUse use;
     EngineState &s = *state;
     s.vertexSource.assign(kVertexShaderText, kVertexShaderText_size);
     ensureGlfw();
     initContext(s);
     releaseCurrent();
     s.outBufferLayer = static_cast<PF_EffectWorld *>(
-        seamAllocate(EngineFault::OutBufferLayerAlloc, sizeof(PF_EffectWorld), true));
+        engineAllocate(EngineStep::OutBufferLayerAlloc, sizeof(PF_EffectWorld), true));
     if (!s.outBufferLayer)
         queueError(s, msg::kOutBufferLayerMissing);
 }
 
 GLSLCore::~GLSLCore()
 {
-    Lock lock(engineMutex());
+    SessionUse use;
     EngineState &s = *state;
     releaseContext(s);
     std::free(s.stagingBuffer);
@@ -49,20 +47,18 @@ GLSLCore::~GLSLCore()
 
 PassResult GLSLCore::render(const std::string &code, PassFrame *ctx, bool wrap)
 {
-    Lock lock(engineMutex());
+    SessionUse use;
     endOrphanedEngines();
     return runPass(*state, code, ctx, wrap);
 }
 
 bool GLSLCore::hasError()
 {
-    Lock lock(engineMutex());
     return !state->errorQueue.empty();
 }
 
 std::string GLSLCore::popError()
 {
-    Lock lock(engineMutex());
     if (state->errorQueue.empty())
         return std::string();
     std::string message = std::move(state->errorQueue.front());

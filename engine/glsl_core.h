@@ -1,6 +1,8 @@
 // GLSLCore: one GLSL fragment pass over the output frame in a hidden GLFW
 // window's OpenGL 3.3 core context. Errors are queued, never thrown; callers
-// drain them with hasError/popError after render.
+// drain them with hasError/popError after render. An engine belongs to one
+// thread; engines on different threads share nothing mutable and run their
+// passes at the same time.
 #pragma once
 
 #include "engine/pass_frame.h"
@@ -27,8 +29,11 @@ public:
     bool hasError();
     std::string popError();  // oldest first; "" when empty
 
+    // The state the stage modules work on, for tools that drive one stage
+    // at a time on the engine's own thread.
+    EngineState &internals() { return *state; }
+
 private:
-    friend class EngineProbe;  // test-only inspection, engine/engine_probe.h
     std::unique_ptr<EngineState> state;
 };
 

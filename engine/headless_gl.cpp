@@ -2,6 +2,8 @@
 
 #if !defined(_WIN32)
 
+#include "engine/engine_globals.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -11,7 +13,11 @@ namespace qv {
 
 namespace {
 
-EGLDisplay display = EGL_NO_DISPLAY;
+// The session's display, kept in the engine's globals.
+EGLDisplay display()
+{
+    return static_cast<EGLDisplay>(engineGlobals().headlessDisplay.load());
+}
 
 bool hasExtension(const char *list, const char *name)
 {
@@ -48,7 +54,7 @@ bool initialise(EGLDisplay candidate)
         return false;
     if (hasExtension(eglQueryString(candidate, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context") &&
         useDesktopGl()) {
-        display = candidate;
+        engineGlobals().headlessDisplay = candidate;
         return true;
     }
     eglTerminate(candidate);
@@ -59,7 +65,7 @@ bool initialise(EGLDisplay candidate)
 
 bool headlessStart()
 {
-    if (display != EGL_NO_DISPLAY)
+    if (display() != EGL_NO_DISPLAY)
         return true;
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getDisplay =
@@ -74,12 +80,13 @@ bool headlessStart()
 
 void headlessStop()
 {
-    if (display == EGL_NO_DISPLAY)
+    EGLDisplay ending = display();
+    if (ending == EGL_NO_DISPLAY)
         return;
     useDesktopGl();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglTerminate(display);
-    display = EGL_NO_DISPLAY;
+    eglMakeCurrent(ending, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(ending);
+    engineGlobals().headlessDisplay = EGL_NO_DISPLAY;
 }
 
 void *headlessCreate(int versionMajor)
@@ -87,13 +94,13 @@ void *headlessCreate(int versionMajor)
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!useDesktopGl() || !eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+    if (!useDesktopGl() || !eglChooseConfig(display(), configAttributes, &config, 1, &count) || count < 1)
         return nullptr;
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, versionMajor,
                                         EGL_CONTEXT_MINOR_VERSION, 3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = eglCreateContext(display(), config, EGL_NO_CONTEXT, contextAttributes);
     return context == EGL_NO_CONTEXT ? nullptr : context;
 }
 
@@ -101,14 +108,14 @@ void headlessDestroy(void *context)
 {
     useDesktopGl();
     if (eglGetCurrentContext() == context)
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(display, context);
+        eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display(), context);
 }
 
 void headlessMakeCurrent(void *context)
 {
     useDesktopGl();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT);
+    eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, context ? context : EGL_NO_CONTEXT);
 }
 
 void *headlessCurrent()

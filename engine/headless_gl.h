@@ -1,6 +1,8 @@
 // Internal: GL contexts made through EGL without any window system, for
 // machines with no display (render-farm nodes). Linux only; elsewhere nothing
-// is available and the engine uses its windows alone. Callers hold engineMutex.
+// is available and the engine uses its windows alone. Starting, stopping and
+// creating run under the engine's windows lock (engine_globals.h); the rest
+// is EGL's own thread-safe calls on the calling thread's contexts.
 #pragma once
 
 #include <glad/gl.h>

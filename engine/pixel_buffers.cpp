@@ -1,8 +1,7 @@
 #include "engine/pixel_buffers.h"
 
-#include "engine/engine_faults.h"
+#include "engine/engine_hooks.h"
 #include "engine/engine_messages.h"
-#include "engine/fault_seam.h"
 #include "engine/pixel_convert.h"
 
 #include <algorithm>
@@ -83,7 +82,7 @@ int ensureStaging(EngineState &s, uint64_t bytes)
     s.stagingCapacity = 0;  /* raised only once the block exists: a failure keeps nothing claimed */
     if (bytes > SIZE_MAX)
         return -1;
-    s.stagingBuffer = static_cast<float *>(seamAllocate(EngineFault::StagingAlloc, static_cast<size_t>(bytes)));
+    s.stagingBuffer = static_cast<float *>(engineAllocate(EngineStep::StagingAlloc, static_cast<size_t>(bytes)));
     if (!s.stagingBuffer)
         return -1;
     s.stagingCapacity = bytes;
@@ -95,7 +94,7 @@ bool ensureReadback(EngineState &s)
     if (s.readbackBuffer)
         return true;
     size_t bytes = static_cast<size_t>(s.fboWidth) * static_cast<size_t>(s.fboHeight) * 16;
-    s.readbackBuffer = static_cast<float *>(seamAllocate(EngineFault::ReadbackAlloc, bytes));
+    s.readbackBuffer = static_cast<float *>(engineAllocate(EngineStep::ReadbackAlloc, bytes));
     if (!s.readbackBuffer)
         queueError(s, msg::kMemoryNotEnough);
     return s.readbackBuffer != nullptr;

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-// render's work under the engine lock.
+// render's work, on the engine's own thread and context.
 PassResult runPass(EngineState &s, const std::string &code, PassFrame *ctx, bool wrap);
 
 } // namespace qv

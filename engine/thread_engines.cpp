@@ -5,14 +5,15 @@
 // exit hook works where thread_local destructors cannot.
 //
 // On Windows the exit hook runs under the loader lock, which another thread
-// may need while it holds the engine lock (making a window or a context
-// loads libraries); waiting for the engine lock there would deadlock. When
-// the engine lock is taken, the ending thread's engines are left to the next
-// engine operation of another thread, which ends them (their window went
-// with the thread; their contexts are deleted from there).
+// may need while it holds the windows lock or the session exclusively
+// (making a window or a context, or terminating GLFW, loads and frees
+// libraries); waiting for either there would deadlock. When one is taken,
+// the ending thread's engines are left to the next render of another thread,
+// which ends them (their window went with the thread; their contexts are
+// deleted from there).
 #include "engine/thread_engines.h"
 
-#include "engine/engine_lifecycle.h"
+#include "engine/engine_globals.h"
 #include "engine/gl_context.h"
 #include "support/thread_owned.h"
 
@@ -21,35 +22,26 @@
 #include <vector>
 
 namespace qv {
-namespace {
 
 struct ThreadEngines {
     std::unique_ptr<GLSLCore> driver, luaGlsl, luaUnwrappedGlsl;
 };
 
-std::mutex &orphansMutex()
-{
-    static std::mutex *mutex = new std::mutex;  /* outlives thread-exit hooks */
-    return *mutex;
-}
-
-std::vector<ThreadEngines *> &orphans()
-{
-    static auto *left = new std::vector<ThreadEngines *>;  /* under orphansMutex */
-    return *left;
-}
+namespace {
 
 void endEngines(ThreadEngines *engines)
 {
 #ifdef _WIN32
-    std::unique_lock<std::recursive_mutex> engineLock(engineMutex(), std::try_to_lock);
-    if (!engineLock.owns_lock()) {
-        std::lock_guard<std::mutex> lock(orphansMutex());
-        orphans().push_back(engines);
+    EngineGlobals &g = engineGlobals();
+    SessionUse use(std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> windows(g.windows, std::defer_lock);
+    if (!use.owns() || !windows.try_lock()) {
+        std::lock_guard<std::mutex> lock(g.orphansLock);
+        g.orphans.push_back(engines);
         return;
     }
 #endif
-    delete engines;  /* the engines take the engine lock */
+    delete engines;
 }
 
 ThreadEngines &threadEngines()
@@ -68,10 +60,11 @@ GLSLCore &made(std::unique_ptr<GLSLCore> &engine)
 
 void endOrphanedEngines()
 {
+    EngineGlobals &g = engineGlobals();
     std::vector<ThreadEngines *> left;
     {
-        std::lock_guard<std::mutex> lock(orphansMutex());
-        left.swap(orphans());
+        std::lock_guard<std::mutex> lock(g.orphansLock);
+        left.swap(g.orphans);
     }
     for (ThreadEngines *engines : left)
         delete engines;

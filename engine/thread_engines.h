@@ -10,9 +10,8 @@ GLSLCore &driverEngine();           // the render driver's GLSL and Shadertoy pa
 GLSLCore &luaGlslEngine();          // qv.glsl: the code wrapped with the prelude
 GLSLCore &luaUnwrappedGlslEngine(); // qv.full_glsl: a complete shader, not wrapped
 
-// Ends the engines of threads that ended while another thread held the
-// engine lock (Windows only). Leaves no context current. Called with
-// engineMutex held.
+// Ends the engines of threads that ended while another thread held a lock
+// they needed (Windows only). Leaves no context current.
 void endOrphanedEngines();
 
 } // namespace qv

@@ -1,21 +1,16 @@
 #include "engine/window_owners.h"
 
 #ifdef _WIN32
+#include "engine/engine_globals.h"
 #include "support/platform.h"
-
-#include <cstdint>
-#include <unordered_map>
 
 namespace qv {
 namespace {
 
 std::unordered_map<GLFWwindow *, std::uint32_t> &owners()
 {
-    static auto *table = new std::unordered_map<GLFWwindow *, std::uint32_t>;
-    return *table;
+    return engineGlobals().windowOwners;
 }
-
-std::uint32_t helperOwner = 0;
 
 // A thread that ended took its windows with it.
 bool ownedElsewhere(std::uint32_t thread)
@@ -25,7 +20,7 @@ bool ownedElsewhere(std::uint32_t thread)
 
 } // namespace
 
-void noteGlfwInitialised() { helperOwner = platform::CurrentThreadId(); }
+void noteGlfwInitialised() { engineGlobals().helperOwner = platform::CurrentThreadId(); }
 
 void noteWindowMade(GLFWwindow *window) { owners()[window] = platform::CurrentThreadId(); }
 
@@ -34,12 +29,12 @@ void noteWindowDestroyed(GLFWwindow *window) { owners().erase(window); }
 void forgetAllWindows()
 {
     owners().clear();
-    helperOwner = 0;
+    engineGlobals().helperOwner = 0;
 }
 
 bool otherThreadsOwnWindows()
 {
-    if (ownedElsewhere(helperOwner))
+    if (ownedElsewhere(engineGlobals().helperOwner))
         return true;
     for (const auto &entry : owners())
         if (ownedElsewhere(entry.second))

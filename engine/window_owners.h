@@ -2,7 +2,8 @@
 // on the thread that made it: GLFW's terminate on another thread leaves such
 // a window, and with it GLFW's window class, behind, and no later glfwInit
 // succeeds. The global shutdown asks here whether terminating is safe.
-// Callers hold engineMutex. Elsewhere nothing is tracked.
+// Callers hold the engine's windows lock (engine_globals.h). Elsewhere
+// nothing is tracked.
 #pragma once
 
 struct GLFWwindow;

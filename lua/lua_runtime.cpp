@@ -88,18 +88,11 @@ const char packagePathChunk[] =
     "\npackage.path = package.path .. \";\" .. pluginFolder .. \"/Tessmar/?.lua;\" .. pluginFolder .. \"/?.lua;\"\n"
     "package.cpath = package.cpath .. \";\" .. pluginFolder .. \"/Tessmar/?.co;\" .. pluginFolder .. \"/?.co;\"\n";
 
-std::recursive_mutex &luaLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 std::unique_ptr<LuaRuntime> LuaRuntime::create()
 {
     std::unique_ptr<LuaRuntime> rt(new (std::nothrow) LuaRuntime);
     if (!rt)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(luaLock());
     rt->state_ = lua_newstate(budgetedAlloc, &rt->budget_);
     if (!rt->state_)
         return nullptr;
@@ -130,13 +123,9 @@ LuaRuntime::~LuaRuntime()
 
 void LuaRuntime::registerHostFunctions()
 {
-    std::lock_guard<std::recursive_mutex> outer(luaLock());
-    for (const HostFunctionReg &reg : kHostFunctions) {
-        std::lock_guard<std::recursive_mutex> inner(luaLock());
+    for (const HostFunctionReg &reg : kHostFunctions)
         pending_.push_back({reg.name, reg.function});
-    }
     {
-        std::lock_guard<std::recursive_mutex> inner(luaLock());
         lua_getglobal(state_, "__PCFuncs__");
         for (const Registration &r : pending_) {
             lua_pushcclosure(state_, r.function, 0);
@@ -150,7 +139,6 @@ void LuaRuntime::registerHostFunctions()
 
 PF_Err LuaRuntime::run(const char *code)
 {
-    std::lock_guard<std::recursive_mutex> lock(luaLock());
     setGlobals(state_, context_->pcData);
     if (!context_->pcData.scriptAccess)
         closeFileAndNetworkAccess(state_, context_->pcData.pluginFolder ? context_->pcData.pluginFolder : "");
@@ -171,7 +159,6 @@ PF_Err LuaRuntime::run(const char *code)
 
 std::optional<std::string> LuaRuntime::takeMessage()
 {
-    std::lock_guard<std::recursive_mutex> lock(luaLock());
     std::optional<std::string> message;
     int type = lua_type(state_, -1);
     if (lua_gettop(state_) > 0 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
@@ -185,14 +172,11 @@ std::optional<std::string> LuaRuntime::takeMessage()
 
 void LuaRuntime::close()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(luaLock());
-        if (state_)
-            lua_close(state_);
-        state_ = nullptr;
-        delete context_;
-        context_ = nullptr;
-    }
+    if (state_)
+        lua_close(state_);
+    state_ = nullptr;
+    delete context_;
+    context_ = nullptr;
     pending_.clear();
     pending_.shrink_to_fit();
 }

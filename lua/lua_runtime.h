@@ -1,13 +1,14 @@
 // The Lua state of one render: built, given the host functions and
 // the prelude, run once, asked for its message and closed, all within one
-// render call. Nothing of it outlives the render.
+// render call. Nothing of it outlives the render, and nothing of it is shared:
+// each render's state is its own, so renders on several threads run their
+// scripts at once, without a lock.
 #pragma once
 
 #include "base/render_context.h"
 #include "sandbox/memory_budget.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,6 @@ struct lua_State;
 namespace qv {
 
 struct RuntimeContext;
-
-// The Lua lock: one process-wide recursive mutex around everything done with
-// any Lua state, the whole run of a user script included.
-std::recursive_mutex &luaLock();
 
 // The text put in front of every user script: adds the plug-ins folder and
 // its Tessmar folder to the module search paths.

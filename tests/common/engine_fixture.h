@@ -2,8 +2,8 @@
 // and an engine that tests share (each fault test makes its own).
 #pragma once
 
-#include "engine/engine_faults.h"
-#include "engine/engine_probe.h"
+#include "common/engine_faults.h"
+#include "common/engine_probe.h"
 #include "engine/glsl_core.h"
 #include "engine/take_errors.h"
 #include "engine/pixel_buffers.h"

@@ -152,8 +152,8 @@ TEST_P(InitFaultTest, QueuesTheMessageLeavesNoWindowAndRecovers)
 
 INSTANTIATE_TEST_SUITE_P(Faults, InitFaultTest,
     ::testing::Values(InitFaultCase{qv::EngineFault::WindowCreation, "Failed to create GLFW window"},
-                      InitFaultCase{qv::EngineFault::GladLoad, "Failed to initialize GLAD"},
-                      InitFaultCase{qv::EngineFault::FramebufferIncomplete, "Failed to initialize FBO"}));
+                      InitFaultCase{qv::EngineFault::GlLoad, "Failed to initialize GLAD"},
+                      InitFaultCase{qv::EngineFault::FramebufferAttachment, "Failed to initialize FBO"}));
 
 TEST_F(LifecycleTest, InitialisationMessageWaitsForTheNextRenderWhichStillDraws)
 {
@@ -288,7 +288,7 @@ TEST_F(LifecycleTest, ThreeSitesOnOneThreadHaveThreeEnginesAndWindows)
     EXPECT_EQ(engineWindowCount(), before) << "the thread's engines went with it";
 }
 
-// GLFW documents glfwCreateWindow as a main-thread call. Under engineMutex it
+// GLFW documents glfwCreateWindow as a main-thread call. Under the engine's windows lock it
 // holds on X11: several threads make their engines and render at once, each
 // in its own context, and their windows go when the threads end.
 TEST_F(LifecycleTest, SeveralThreadsMakeEnginesAndRenderAtOnce)

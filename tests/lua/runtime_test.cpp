@@ -6,6 +6,7 @@
 #include "common/test_paths.h"
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <regex>
 #include <iterator>
@@ -233,25 +234,38 @@ TEST_F(RuntimeTest, LightUserdataWithoutTheMagicWordChangesNothing)
     EXPECT_EQ(output_->get<uint8_t>(0, 0), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
-std::atomic<bool> lockWasFree{true};
+// Each render's state is its own: scripts on two threads run at once. Each
+// script waits inside until the other's has started too; a lock around the
+// runs would leave the first waiting alone until its minute is up.
+std::atomic<int> scriptsInside{0};
 
-int probeLuaLock(lua_State *)
+int meetTheOther(lua_State *L)
 {
-    std::thread other([] {
-        bool got = qv::luaLock().try_lock();
-        if (got)
-            qv::luaLock().unlock();
-        lockWasFree = got;
-    });
-    other.join();
-    return 0;
+    ++scriptsInside;
+    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (scriptsInside.load() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lua_pushboolean(L, scriptsInside.load() >= 2);
+    return 1;
 }
 
-TEST_F(RuntimeTest, TheScriptRunsUnderTheLuaLock)
+std::string runMeeting()
 {
-    lua_register(L(), "probe", probeLuaLock);
-    run("probe()");
-    EXPECT_FALSE(lockWasFree);
+    auto rt = qv::LuaRuntime::create();
+    if (!rt)
+        return "no state";
+    lua_register(rt->state(), "meet", meetTheOther);
+    rt->run("return tostring(meet())");
+    return rt->takeMessage().value_or("no message");
+}
+
+TEST(LuaRuntimeThreads, ScriptsOnTwoThreadsRunAtOnce)
+{
+    scriptsInside = 0;
+    auto first = std::async(std::launch::async, runMeeting);
+    auto second = std::async(std::launch::async, runMeeting);
+    EXPECT_EQ(first.get(), "true");
+    EXPECT_EQ(second.get(), "true");
 }
 
 // ---- the host's abort callback ----

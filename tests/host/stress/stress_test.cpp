@@ -1,7 +1,7 @@
 // Many frames on several threads at once, mixing the three languages, while
 // the user-interface thread edits another instance of the same effect: every
 // frame must match what one thread alone renders for it, and nothing may
-// deadlock (a Lua pass takes the Lua lock, then the engine's).
+// deadlock (a Lua pass runs GLSL passes of its own inside the render).
 //
 // QV_STRESS_FRAMES raises the frames per thread (default 12; 200 for a long
 // run by hand), QV_STRESS_THREADS the render threads (default 4).

@@ -1,20 +1,17 @@
 // Test-only: a view into one engine's state for tests and benchmarks, which
-// call the internal modules on it. Holds the engine lock while it lives, as
-// every public operation does. Product code never includes this.
+// call the internal modules on it. Used on the engine's own thread, between
+// its operations, as the engine itself is.
 #pragma once
 
-#include "engine/engine_lifecycle.h"
 #include "engine/engine_state.h"
 #include "engine/glsl_core.h"
-
-#include <mutex>
 
 namespace qv {
 
 class EngineProbe {
 public:
     explicit EngineProbe(GLSLCore &engine)
-        : lock_(engineMutex()), state_(*engine.state)
+        : state_(engine.internals())
     {
     }
 
@@ -25,7 +22,6 @@ public:
     void setPassTimings(PassTimings *sink) { state_.timings = sink; }
 
 private:
-    std::lock_guard<std::recursive_mutex> lock_;
     EngineState &state_;
 };
 
