@@ -5,7 +5,11 @@
 // arms a one-instruction hook every kAskInterval instead, the way lua.c stops
 // a script on Ctrl-C from a signal handler: Lua lets lua_sethook be called
 // asynchronously (scripts/tsan.supp says why that holds from another thread).
-// The hook asks the host once and disarms itself.
+// The hook asks the host once and disarms itself. A C function that builds a
+// large value (table.concat with a long separator, say) runs where no hook
+// fires, so the watchdog also raises a flag in the state's memory budget: the
+// next allocation asks the host, and once it said stop, large allocations
+// fail (memory_budget.h).
 // Coroutines run on Lua threads of their own that the watchdog cannot see;
 // they get a standing count hook from their creation on.
 // An error raised by a hook runs the message handlers with hooks off, so a
@@ -13,6 +17,7 @@
 // loop in it could never be stopped.
 #include "sandbox/abort_watch.h"
 #include "sandbox/in_place.h"
+#include "sandbox/memory_budget.h"
 #include "sandbox/runtime_context.h"
 
 #include <cstdlib>
@@ -22,16 +27,6 @@ namespace {
 
 constexpr auto kAskInterval = std::chrono::milliseconds(10);
 constexpr int kCoroutineCheckInterval = 250000;  // instructions
-
-bool hostWantsStop(RuntimeContext &rc)
-{
-    if (rc.aborted)
-        return true;
-    const PCData &pc = rc.pcData;
-    if (pc.abortCheck && pc.abortCheck(pc.effectRef) != PF_Err_NONE)
-        rc.aborted = true;
-    return rc.aborted;
-}
 
 // The abort's error carries no position: the host's cancel, not a line of
 // the script, ended the run.
@@ -119,6 +114,16 @@ int xpcallWithGuardedHandler(lua_State *L)
 
 const char kAbortMessage[] = "Script stopped: the host cancelled the render.";
 
+bool hostWantsStop(RuntimeContext &rc)
+{
+    if (rc.aborted)
+        return true;
+    const PCData &pc = rc.pcData;
+    if (pc.abortCheck && pc.abortCheck(pc.effectRef) != PF_Err_NONE)
+        rc.aborted = true;
+    return rc.aborted;
+}
+
 bool hostAskedToStop(lua_State *L)
 {
     RuntimeContext *rc = runtimeContextOf(L);
@@ -144,6 +149,11 @@ void guardCoroutinesAndHandlers(lua_State *L)
 
 AbortWatch::AbortWatch(lua_State *L, const PCData &pc) : L_(L)
 {
+    void *userdata = nullptr;
+    if (pc.abortCheck && lua_getallocf(L, &userdata) == budgetedAlloc && runtimeContextOf(L)) {
+        budget_ = static_cast<MemoryBudget *>(userdata);
+        budget_->watched = runtimeContextOf(L);
+    }
     if (pc.abortCheck)
         thread_ = std::thread([this] { watch(); });
 }
@@ -159,13 +169,18 @@ AbortWatch::~AbortWatch()
         thread_.join();
     }
     lua_sethook(L_, nullptr, 0, 0);  /* nothing armed outlives the run */
+    if (budget_)
+        budget_->watched = nullptr;
 }
 
 void AbortWatch::watch()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, kAskInterval, [this] { return done_; }))
+    while (!wake_.wait_for(lock, kAskInterval, [this] { return done_; })) {
         lua_sethook(L_, askHostHook, LUA_MASKCOUNT, 1);  /* under the lock: never after done_ */
+        if (budget_)
+            budget_->askDue.store(true, std::memory_order_relaxed);  /* for C loops no hook reaches */
+    }
 }
 
 } // namespace qv

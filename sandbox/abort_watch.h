@@ -12,6 +12,9 @@
 
 namespace qv {
 
+struct MemoryBudget;
+struct RuntimeContext;
+
 // For the length of one run: a watchdog that makes the script ask the host
 // every few milliseconds. No thread when the host gave no abort callback.
 class AbortWatch {
@@ -25,6 +28,7 @@ private:
     void watch();
 
     lua_State *L_;
+    MemoryBudget *budget_ = nullptr;  // the state's, when its allocator is budgetedAlloc
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
@@ -37,6 +41,10 @@ extern const char kAbortMessage[];
 // Asks the host's abort callback now (long host-function loops) and stops the
 // script when it answers "stop". Cheap when nobody asks.
 void checkAbort(lua_State *L);
+
+// Asks the host's abort callback now, unless it already said stop; true once
+// it did (remembered in the context).
+bool hostWantsStop(RuntimeContext &rc);
 
 // Asks the host's abort callback now without stopping the script: for a host
 // function that must first end work of its own (a request on another thread)

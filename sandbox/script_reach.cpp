@@ -2,12 +2,11 @@
 // tables the script sees (package.loaded holds the same tables), with C
 // functions of ours. Where a restricted version still needs the library's
 // code, it runs it in place (in_place.h): no original ever has a frame of its
-// own on the Lua stack or a value a script could call. The debug library stays
-// for the script's own code: debug.getinfo by level leaves out the functions
-// of C frames, and getlocal/setlocal see no C frame (a C function's stack
-// slots hold what it checked once and trusts, and may hold originals).
+// own on the Lua stack or a value a script could call. Of the debug library
+// only what debug_library.h keeps is left.
 #include "sandbox/script_reach.h"
 
+#include "sandbox/debug_library.h"
 #include "sandbox/in_place.h"
 #include "sandbox/script_position.h"
 #include "sandbox/pattern_match.h"
@@ -23,11 +22,8 @@ namespace qv {
 namespace {
 
 const char kExitMessage[] = "os.exit is not available: a script cannot end the host. Use error() to stop the script.";
-const char kSethookMessage[] = "debug.sethook is not available: the host's abort check owns the hook.";
 const char kFinalizerMessage[] =
     "Finalizers (__gc) are not available to scripts: the host could not stop one that never ends.";
-const char kRegistryMessage[] =
-    "debug.getregistry is not available: the registry holds what the host must keep, finalizers included.";
 const char kNotPlainModuleName[] = "\n\tonly plain module names are looked for in the plug-in folders";
 const char kSetlocaleMessage[] = "os.setlocale can only query: the locale belongs to the whole host.";
 
@@ -63,15 +59,6 @@ void refuseAlways(lua_State *L, int table, const char *name, const char *message
 void refuseWithoutAccess(lua_State *L, int table, const char *library, const char *name)
 {
     replace(L, table, name, refuseAccess, (*library ? std::string(library) + "." + name : std::string(name)).c_str());
-}
-
-// debug.getupvalue and debug.setupvalue: C functions show no upvalues, so a
-// script cannot fetch the originals that the wrappers here keep.
-int luaFunctionUpvaluesOnly(lua_State *L)
-{
-    if (lua_iscfunction(L, 1))
-        return 0;
-    return callOriginalInPlace(L);
 }
 
 // A table marked for finalization runs its __gc where no hook can stop it
@@ -118,22 +105,9 @@ int moveWithinReason(lua_State *L)
     return callOriginalInPlace(L);
 }
 
-// debug.getmetatable: a metatable that hides itself (__metatable) stays
-// hidden, so the files' metatable, whose __gc the collector calls where no
-// hook can stop it, cannot be changed by a script.
-int getmetatableUnlessHidden(lua_State *L)
-{
-    luaL_checkany(L, 1);
-    if (!lua_getmetatable(L, 1)) {
-        lua_pushnil(L);
-        return 1;
-    }
-    if (lua_getfield(L, -1, "__metatable") != LUA_TNIL)
-        return 1;
-    lua_pop(L, 1);
-    return 1;
-}
-
+// getmetatable of a file gives false (its __metatable), so a script cannot
+// change the files' metatable, whose __gc the collector calls where no hook
+// can stop it.
 void hideFileMetatable(lua_State *L)
 {
     if (luaL_getmetatable(L, LUA_FILEHANDLE) == LUA_TTABLE) {
@@ -192,60 +166,6 @@ int setlocaleQueryOnly(lua_State *L)
 {
     if (!lua_isnoneornil(L, 1))
         raise(L, kSetlocaleMessage);
-    return callOriginalInPlace(L);
-}
-
-// The thread a debug function looks at and the index of its first argument
-// after the optional thread.
-struct DebugTarget {
-    lua_State *thread;
-    int arg;
-};
-
-DebugTarget debugTarget(lua_State *L)
-{
-    if (lua_type(L, 1) == LUA_TTHREAD)
-        return {lua_tothread(L, 1), 2};
-    return {L, 1};
-}
-
-// Whether the frame at `level` of `thread` runs a C function.
-bool isCFrame(lua_State *thread, lua_Integer level)
-{
-    lua_Debug ar;
-    if (level < 0 || level > 1000000 || !lua_getstack(thread, int(level), &ar))
-        return false;  /* the library reports a level out of range */
-    lua_getinfo(thread, "S", &ar);
-    return ar.what[0] == 'C';
-}
-
-// debug.getinfo: by level, the function of a C frame is left out.
-int getinfoWithoutCFunctions(lua_State *L)
-{
-    DebugTarget target = debugTarget(L);
-    bool byLevel = lua_type(L, target.arg) == LUA_TNUMBER;
-    int results = callOriginalInPlace(L);
-    if (byLevel && lua_type(L, -1) == LUA_TTABLE) {
-        lua_getfield(L, -1, "func");
-        bool cFunction = lua_iscfunction(L, -1);
-        lua_pop(L, 1);
-        if (cFunction) {
-            lua_pushnil(L);
-            lua_setfield(L, -2, "func");
-        }
-    }
-    return results;
-}
-
-// debug.getlocal and debug.setlocal: a C frame has no locals to show or set.
-int localsOfLuaFramesOnly(lua_State *L)
-{
-    DebugTarget target = debugTarget(L);
-    if (lua_type(L, target.arg) == LUA_TNUMBER && lua_isinteger(L, target.arg) &&
-        isCFrame(target.thread, lua_tointeger(L, target.arg))) {
-        lua_pushnil(L);
-        return 1;
-    }
     return callOriginalInPlace(L);
 }
 
@@ -454,18 +374,7 @@ void closeDangerousDoors(lua_State *L)
     replaceInPlace(L, -1, "setlocale", setlocaleQueryOnly);
     lua_pop(L, 1);
 
-    pushLibrary(L, LUA_DBLIBNAME);
-    refuseAlways(L, -1, "sethook", kSethookMessage);
-    refuseAlways(L, -1, "getregistry", kRegistryMessage);
-    lua_pushcfunction(L, getmetatableUnlessHidden);
-    lua_setfield(L, -2, "getmetatable");
-    replaceInPlace(L, -1, "getupvalue", luaFunctionUpvaluesOnly);
-    replaceInPlace(L, -1, "setupvalue", luaFunctionUpvaluesOnly);
-    replaceInPlace(L, -1, "setmetatable", setmetatableWithoutFinalizer);
-    replaceInPlace(L, -1, "getinfo", getinfoWithoutCFunctions);
-    replaceInPlace(L, -1, "getlocal", localsOfLuaFramesOnly);
-    replaceInPlace(L, -1, "setlocal", localsOfLuaFramesOnly);
-    lua_pop(L, 1);
+    shrinkDebugLibrary(L);
 
     lua_pushglobaltable(L);
     replaceInPlace(L, -1, "setmetatable", setmetatableWithoutFinalizer);

@@ -439,6 +439,23 @@ TEST_F(RuntimeTest, RandomNumbersStartAlikeInEveryState)
                   "math.randomseed(0 / 0) math.randomseed(math.huge) return 'ok'"), "ok");
 }
 
+// Both ends of every range come up: a draw scaled so that its top value is
+// never reached would leave the last one out. A fixed number of draws from
+// the fixed seed: no dependence on time or speed.
+TEST_F(RuntimeTest, RandomReachesBothEndsOfItsRanges)
+{
+    EXPECT_EQ(run("local ranges = {{1, 2}, {-2, 2}, {0, 1}, {5, 7}} "
+                  "local missing = {} "
+                  "for _, r in ipairs(ranges) do local seen = {} "
+                  "  for i = 1, 2000 do seen[math.random(r[1], r[2])] = true end "
+                  "  for v = r[1], r[2] do if not seen[v] then missing[#missing + 1] = v end end "
+                  "end "
+                  "local seen = {} for i = 1, 2000 do seen[math.random(3)] = true end "
+                  "for v = 1, 3 do if not seen[v] then missing[#missing + 1] = 'n' .. v end end "
+                  "return #missing == 0 and 'all' or table.concat(missing, ',')"),
+              "all");
+}
+
 // Argument rules and texts stay Lua 5.3's.
 TEST_F(RuntimeTest, RandomKeepsLuaArgumentErrors)
 {

@@ -7,6 +7,7 @@
 #include "sandbox/pattern_guard.h"
 
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 namespace {
@@ -125,24 +126,81 @@ TEST_F(ScriptReachTest, TheLocaleCanBeReadButNotChanged)
     EXPECT_NE(error("os.setlocale('C')").find("os.setlocale can only query"), std::string::npos);
 }
 
-TEST_F(ScriptReachTest, TheAbortHookCannotBeRemovedOrBypassed)
+// Of the debug library a script keeps traceback and getinfo; nothing that
+// sets hooks (the abort owns them), reads the registry or touches another
+// frame's locals, upvalues or metatables.
+TEST_F(ScriptReachTest, TheDebugLibraryKeepsTracebackAndGetinfoOnly)
 {
-    EXPECT_NE(error("debug.sethook()").find("debug.sethook is not available"), std::string::npos);
-    EXPECT_NE(error("coroutine.wrap(function() debug.sethook() end)()").find("debug.sethook is not available"),
-              std::string::npos);
-    // The wrappers' originals are upvalues of C functions, which show none.
-    EXPECT_EQ(run("return select('#', debug.getupvalue(coroutine.create, 1)) .. "
-                  "select('#', debug.getupvalue(debug.getupvalue, 1)) .. "
-                  "select('#', debug.setupvalue(coroutine.wrap, 1, print))"),
-              "000");
-    // Lua functions keep theirs.
-    EXPECT_EQ(run("local up = 5 local function f() return up end return (debug.getupvalue(f, 1))"), "up");
+    for (bool access : {false, true}) {
+        freshState(access);
+        EXPECT_EQ(run("local names = {} for name in pairs(debug) do names[#names + 1] = name end "
+                      "table.sort(names) return table.concat(names, ',') .. ' ' .. tostring(require('debug') == debug)"),
+                  "getinfo,traceback true");
+    }
+    EXPECT_NE(error("debug.sethook()").find("attempt to call a nil value (field 'sethook')"), std::string::npos);
+    EXPECT_EQ(run("local function f() return debug.traceback('here', 1) end return f()")->find("here\nstack traceback:"),
+              0u);
+}
+
+// getinfo converts its level as Lua does ("2" and 2.0 are level 2), takes an
+// optional thread and a function, and gives only source and line fields:
+// never the frame's function.
+TEST_F(ScriptReachTest, GetinfoGivesSourceAndLinesOfAnyLevel)
+{
+    struct Row {
+        const char *script, *expected;
+    };
+    const Row rows[] = {
+        {"local function f() return debug.getinfo(2, 'l').currentline end\nlocal r = f() return r", "2"},
+        {"local function f() return debug.getinfo('2', 'l').currentline end\n\nlocal r = f() return r", "3"},
+        {"local function f() return debug.getinfo(2.0, 'Sl').what end local r = f() return r", "main"},
+        {"local function f() end local i = debug.getinfo(f) "
+         "return i.linedefined .. i.what .. tostring(i.func) .. tostring(i.activelines)", "1Luanilnil"},
+        {"return debug.getinfo(print, 'S').what .. debug.getinfo(print).short_src", "C[C]"},
+        {"return tostring(debug.getinfo(100)) .. tostring(debug.getinfo(-1)) .. tostring(debug.getinfo(1 << 40))",
+         "nilnilnil"},
+        {"local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+         "return debug.getinfo(co, '1', 'l').currentline", "1"},
+        {"return select(2, pcall(debug.getinfo, 2.5))",
+         "bad argument #1 to 'debug.getinfo' (number has no integer representation)"},
+        {"return select(2, pcall(debug.getinfo, 'x'))", "bad argument #1 to 'debug.getinfo' (number expected, got string)"},
+        {"return select(2, pcall(debug.getinfo, 1, 'q'))", "bad argument #2 to 'debug.getinfo' (invalid option)"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(run(row.script), row.expected) << row.script;
+}
+
+// A C function's stack slots hold what it checked once and trusts: gsub
+// reads its subject through a raw pointer, so a replacement function that
+// swapped the subject out (debug.setlocal of gsub's frame, whose level the
+// script writes as a string or a float) made gsub read freed memory. No
+// route to another frame's locals or function is left.
+TEST_F(ScriptReachTest, NoCallbackReachesTheFrameOfTheFunctionThatCalledIt)
+{
+    const std::string swap = "local subject = string.rep('s', 100) "
+                             "local ok = pcall(string.gsub, subject, '%w', function(c) ";
+    struct Row {
+        std::string script, expected;
+    };
+    const Row rows[] = {
+        {swap + "debug.setlocal('2', 1, {}) collectgarbage() return c end) return tostring(ok)", "false"},
+        {swap + "debug.setlocal(2.0, 1, {}) collectgarbage() return c end) return tostring(ok)", "false"},
+        {"local got string.gsub('ab', '%w', function(c) got = debug.getlocal and debug.getlocal('2', 1) end) "
+         "return tostring(got)", "nil"},
+        {"local seen = {} string.gsub('ab', '%w', function(c) "
+         "for _, level in ipairs({2, '2', 2.0}) do seen[#seen + 1] = tostring(debug.getinfo(level, 'f').func) end end) "
+         "return table.concat(seen, ',')", "nil,nil,nil,nil,nil,nil"},
+        {"local found = 0 table.sort({3, 1, 2}, function(a, b) "
+         "for level = 1, 10 do local i = debug.getinfo(level) if i and i.func then found = found + 1 end end "
+         "return a < b end) return tostring(found)", "0"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(run(row.script), row.expected) << row.script;
 }
 
 TEST_F(ScriptReachTest, FinalizersAreRefusedWhereverTheyWouldBeSet)
 {
     for (const char *script : {"setmetatable({}, {__gc = function() while true do end end})",
-                               "debug.setmetatable({}, {__gc = true})",
                                "local mt = {} setmetatable({}, mt) mt.__gc = print setmetatable({}, mt)"}) {
         std::string m = error(script);
         EXPECT_NE(m.find("Finalizers (__gc) are not available"), std::string::npos) << script << ": " << m;
@@ -154,11 +212,8 @@ TEST_F(ScriptReachTest, FinalizersOfTheLibrariesCannotBeReplaced)
 {
     freshState(true);
     std::string f = "'" + path("f.txt") + "'";
-    EXPECT_EQ(run("local h = io.open(" + f + ", 'w') local a, b = getmetatable(h), debug.getmetatable(h) h:close() "
-                  "return tostring(a) .. tostring(b)"),
-              "falsefalse");
-    EXPECT_NE(error("debug.getregistry()").find("debug.getregistry is not available"), std::string::npos);
-    EXPECT_EQ(run("return tostring(debug.getmetatable('').__index == string and getmetatable('').__index == string)"), "true");
+    EXPECT_EQ(run("local h = io.open(" + f + ", 'w') local a = getmetatable(h) h:close() return tostring(a)"), "false");
+    EXPECT_EQ(run("return tostring(getmetatable('').__index == string)"), "true");
 }
 
 TEST_F(ScriptReachTest, PatternsWhoseWorstCaseCannotBeStoppedAreRefused)
@@ -199,9 +254,56 @@ TEST_F(ScriptReachTest, LoopsInCThatNoHookReachesAreCutShort)
               "[]ab,ab");
     std::string m = error("table.move({}, 1, 1e15, 2)");
     EXPECT_NE(m.find("table.move: more than"), std::string::npos) << m;
+    // One past the limit is refused, so the limit cannot grow unnoticed.
+    m = error("table.move({}, 1, (1 << 26) + 1, 2)");
+    EXPECT_NE(m.find("table.move: more than 67108864 elements"), std::string::npos) << m;
     m = error("table.move({}, math.mininteger, -1, 1)");
     EXPECT_NE(m.find("table.move: more than"), std::string::npos) << m;
     EXPECT_EQ(run("return table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')"), "1,1,2,3");
+}
+
+// Plain finds are Knuth-Morris-Pratt here, whose border table is where a
+// needle that overlaps itself goes wrong: every text over {a, b} of up to 7
+// bytes, every needle of up to 4, from several starts, against the library's
+// own string.find in a plain Lua state.
+TEST_F(ScriptReachTest, PlainFindsAgreeWithLuasOwn)
+{
+    lua_State *oracle = luaL_newstate();
+    luaL_openlibs(oracle);
+    auto find = [](lua_State *S, const std::string &text, const std::string &needle, int init, bool plain) {
+        lua_getglobal(S, "string");
+        lua_getfield(S, -1, "find");
+        lua_pushlstring(S, text.data(), text.size());
+        lua_pushlstring(S, needle.data(), needle.size());
+        lua_pushinteger(S, init);
+        lua_pushboolean(S, plain);
+        EXPECT_EQ(lua_pcall(S, 4, 2, 0), LUA_OK);
+        std::string found = lua_isnil(S, -2) ? "nil" : std::to_string(lua_tointeger(S, -2)) + "-" +
+                                                           std::to_string(lua_tointeger(S, -1));
+        lua_pop(S, 3);
+        return found;
+    };
+    auto words = [](std::size_t longest) {
+        std::vector<std::string> all{""};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].size() < longest)
+                for (char c : {'a', 'b'})
+                    all.push_back(all[i] + c);
+        return all;
+    };
+    int compared = 0;
+    for (const std::string &text : words(7))
+        for (const std::string &needle : words(4))
+            for (int init : {1, 2, -3})
+                for (bool plain : {true, false}) {  /* a needle without specials is plain either way */
+                    ASSERT_EQ(find(L(), text, needle, init, plain), find(oracle, text, needle, init, plain))
+                        << "'" << needle << "' in '" << text << "' from " << init;
+                    ++compared;
+                }
+    lua_close(oracle);
+    EXPECT_EQ(compared, 255 * 31 * 3 * 2);
+    EXPECT_EQ(run("return table.concat({('aaab'):find('aab', 1, true)}, '-') .. ' ' .. "
+                  "table.concat({('abaabab'):find('abab', 1, true)}, '-')"), "2-4 4-7");
 }
 
 TEST_F(ScriptReachTest, BinaryChunksAreRefusedTextChunksLoad)
@@ -211,30 +313,18 @@ TEST_F(ScriptReachTest, BinaryChunksAreRefusedTextChunksLoad)
     EXPECT_EQ(run("return load('return ...', 'n', 'bt')(3) + load('return x', 'n', 't', {x = 4})()"), "7");
 }
 
-// Every function a script can find on the stack, from inside every kind of
-// callback the library makes, is one it could already reach from its globals:
-// the library's originals of the restricted functions never show.
+// From inside every kind of callback the library makes, no frame's function
+// shows (the library's originals of the restricted functions among them).
 TEST_F(ScriptReachTest, NoOriginalShowsOnTheStackFromAnyCallback)
 {
     const std::string grab = R"(
-        local public = {}
-        for _, lib in pairs({_G, string, table, coroutine, debug, os, io, math, utf8, package, package.searchers}) do
-            for _, v in pairs(lib) do if type(v) == 'function' then public[v] = true end end
-        end
         local leaks = 0
-        local function unknownC(f)
-            return type(f) == 'function' and not public[f] and debug.getinfo(f, 'S').what == 'C'
-        end
         local function grab()
             for level = 2, 40 do
-                local info = debug.getinfo(level, 'f')
+                local info = debug.getinfo(level, 'flnStuL')
                 if not info then break end
-                if unknownC(info.func) then leaks = leaks + 1 end
-                for i = 1, 200 do
-                    local name, value = debug.getlocal(level, i)
-                    if not name then break end
-                    if unknownC(value) then leaks = leaks + 1 end
-                end
+                if info.func ~= nil then leaks = leaks + 1 end
+                if debug.getlocal then leaks = leaks + 1 end
             end
         end
         local function handler(m) grab() return m end
@@ -246,7 +336,7 @@ TEST_F(ScriptReachTest, NoOriginalShowsOnTheStackFromAnyCallback)
         "xpcall(coroutine.wrap, handler, 42)",
         "xpcall(string.rep, handler)",
         "xpcall(setmetatable, handler, 1, 2)",
-        "xpcall(debug.setmetatable, handler, {}, {__gc = true})",
+        "xpcall(debug.getinfo, handler, 1, 'q')",
         "xpcall(os.setlocale, handler, 'C')",
         "xpcall(string.find, handler, 'a', '(')",
         "xpcall(table.move, handler, {}, 1, 1e15, 2)",
