@@ -3,7 +3,8 @@
 # threads under ThreadSanitizer (gcc, into build-tsan/), and runs them: the
 # stress test at a reduced load, the lifecycle tests (threads ending before
 # and after the global setdown, a setdown during a render), the threaded
-# render and engine tests, and the Lua watchdog tests. A report fails the run.
+# render and engine tests, the Lua watchdog tests and Lua scripts on two threads
+# at once. A report fails the run.
 #
 # QV_STRESS_FRAMES (default 6) and QV_STRESS_THREADS (default 4) set the
 # stress test's load. Mesa, GLFW and Lua are not instrumented;
@@ -40,7 +41,7 @@ run host_stress
 run host_lifecycle
 run host_render 'ThreadsTest.*'
 run engine 'LifecycleTest.*Thread*:LifecycleTest.GlobalShutdown*'
-run lua 'AbortTest.*'
+run lua 'AbortTest.*:LuaRuntimeThreads.*'
 run lua_render 'LuaFrameTest.ARunawayScript*:LuaFrameTest.ScriptsThatEnd*'
 
 if [ -n "$failed" ]; then
