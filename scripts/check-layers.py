@@ -3,7 +3,8 @@
 
 The product folders form layers: each may include only the folders listed
 for it below (and itself). Third-party headers are walled in the same way:
-GL, glad and GLFW belong to engine/, Lua and the HTTP client to lua/.
+GL, glad and GLFW belong to engine/, Lua and the HTTP client to lua/,
+glslang to measure/.
 usage: check-layers.py [ROOT]   (default: the repository holding this script)
 """
 import os
@@ -15,7 +16,8 @@ ALLOWED = {
     "sdk": set(),
     "support": {"sdk"},
     "translate": {"support"},
-    "engine": {"sdk", "support", "translate", "embedded"},
+    "measure": {"support"},
+    "engine": {"sdk", "support", "translate", "measure", "embedded"},
     "base": {"sdk", "support", "engine"},
     "bridge": {"sdk", "support", "base", "embedded"},
     "storage": {"sdk", "support", "base"},
@@ -49,6 +51,7 @@ THIRD_PARTY = {
     "lauxlib.h": "lua",
     "lualib.h": "lua",
     "httplib.h": "lua",
+    "glslang/": "measure",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCES = (".h", ".hpp", ".cpp", ".c")
