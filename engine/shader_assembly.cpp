@@ -5,13 +5,14 @@
 #include "engine/engine_messages.h"
 #include "engine/uniforms.h"
 
-#include "translate/glsl_measure.h"
+#include "measure/glsl_measure.h"
 
 #include "embedded/kFragmentPreludeText.h"
 
 #include <glad/gl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qv {
 
@@ -32,6 +33,15 @@ std::string infoLog(unsigned object, GetIv getIv, GetLog getLog)
     return log;
 }
 
+// The length of the engine's own text (version line and prelude) at the start
+// of `source`, which the measure parses but does not count; 0 for a source
+// that does not start with it (Lua's full shaders).
+std::size_t ownLength(const char *source)
+{
+    static const std::string own = makeFragmentSource("", kGlslVersion);
+    return std::strncmp(source, own.c_str(), own.size()) == 0 ? own.size() : 0;
+}
+
 // Compiles one shader stage into `shader`; false with the driver's log on
 // failure. A source past the bounds the driver compiles in reasonable time and
 // memory is not handed to it: the stage stays uncompiled, so the link fails
@@ -40,9 +50,11 @@ bool compileStage(GLenum stage, const std::string &text, unsigned &shader, std::
 {
     shader = glCreateShader(stage);
     const char *source = text.c_str();  /* one NUL-terminated string: a NUL in the code ends it */
-    log = MeasureGlsl(source);
-    if (!log.empty())
+    GlslMeasure measure = measureGlsl(source, ownLength(source));
+    if (measure.refused()) {
+        log = measure.message;
         return false;
+    }
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Win64 plug-in, Quorvel.aex, with Debian's mingw-w64 cross compiler
-# into DIR (default build-win/): downloads the source packages of Lua, GLFW and
-# cpp-httplib (checked against their .dsc), builds them into DIR/deps, then
+# into DIR (default build-win/): downloads the source packages of Lua, GLFW,
+# glslang and cpp-httplib (checked against their .dsc), builds them into DIR/deps, then
 # the plug-in alone. Downloads and libraries are kept, so later runs only
 # rebuild what changed. With --tests it also builds the Windows simulator and
 # test programs (see scripts/test-windows.sh).
@@ -12,7 +12,7 @@ with_tests=OFF
 if [ "${1:-}" = "--tests" ]; then with_tests=ON; shift; fi
 dir=${1:-build-win}
 scripts/install-deps.sh
-scripts/windows/fetch-sources.sh "$dir/sources" lua5.3 glfw3 cpp-httplib
+scripts/windows/fetch-sources.sh "$dir/sources" lua5.3 glfw3 cpp-httplib glslang
 scripts/windows/build-deps.sh "$dir/sources" "$dir/deps-build" "$dir/deps"
 deps=$(cd "$dir/deps" && pwd)
 

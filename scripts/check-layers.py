@@ -4,7 +4,8 @@
 The product folders form layers: each may include only the folders listed
 for it below (and itself). Third-party headers are walled in the same way:
 GL, glad and GLFW belong to engine/, Lua to lua/ and the folders below it
-that only lua/ may include (sandbox/, lua53/), the HTTP client to lua/.
+that only lua/ may include (sandbox/, lua53/), the HTTP client to lua/,
+glslang to measure/.
 usage: check-layers.py [ROOT]   (default: the repository holding this script)
 """
 import os
@@ -18,7 +19,8 @@ ALLOWED = {
     "sdk": set(),
     "support": {"model", "sdk"},
     "translate": {"model", "support"},
-    "engine": {"model", "sdk", "support", "translate", "embedded"},
+    "measure": {"model", "support"},
+    "engine": {"model", "sdk", "support", "translate", "measure", "embedded"},
     "base": {"model", "sdk", "support", "engine"},
     "bridge": {"model", "sdk", "support", "base", "embedded"},
     "storage": {"model", "sdk", "support", "base"},
@@ -56,6 +58,7 @@ THIRD_PARTY = {
     "lauxlib.h": {"lua", "sandbox", "lua53"},
     "lualib.h": {"lua", "sandbox", "lua53"},
     "httplib.h": {"lua"},
+    "glslang/": {"measure"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCES = (".h", ".hpp", ".cpp", ".c")

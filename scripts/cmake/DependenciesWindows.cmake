@@ -1,6 +1,6 @@
 # The plug-in's third-party libraries for Windows, as the same QV:: targets the
-# Linux build gets from pkg-config: Lua (compiled as C++) and GLFW as static
-# libraries and cpp-httplib's single header, found under QV_WIN_DEPS (see
+# Linux build gets from pkg-config: Lua (compiled as C++), GLFW and glslang as
+# static libraries and cpp-httplib's single header, found under QV_WIN_DEPS (see
 # scripts/windows/build-deps.sh). GLFW loads opengl32.dll itself at run time,
 # so QV::GL links nothing.
 find_package(Threads REQUIRED)
@@ -21,6 +21,8 @@ add_library(QV::HTTPLIB INTERFACE IMPORTED GLOBAL)
 set_target_properties(QV::HTTPLIB PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES ${QV_HTTPLIB_INCLUDE_DIR}
     INTERFACE_LINK_LIBRARIES ws2_32)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Glslang.cmake)
 
 add_library(QV::GL INTERFACE IMPORTED GLOBAL)
 # Contexts without a display are Linux-only: nothing to link.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the plug-in's third-party libraries for Win64 from Debian's source
 # packages into PREFIX: Lua 5.3 compiled as C++ (so a Lua error unwinds C++
-# frames) and GLFW as static libraries, and cpp-httplib's single header.
+# frames), GLFW and glslang's GLSL front end as static libraries, and
+# cpp-httplib's single header.
 # A library already in PREFIX is not built again.
 # usage: scripts/windows/build-deps.sh SOURCES_DIR WORK_DIR PREFIX
 set -eu
@@ -49,6 +50,24 @@ build_glfw() {
     cmake --install "$work/glfw/build" >/dev/null
 }
 
+# The front end alone: no SPIR-V optimizer, no HLSL, no tools; its default
+# resource limits (built by upstream only with the tools) compiled here.
+build_glslang() {
+    [ -f "$prefix/lib/libglslang-default-resource-limits.a" ] && return 0
+    rm -rf "$work/glslang"; mkdir -p "$work/glslang"
+    tar -xf "$sources"/glslang_*.orig.tar.* -C "$work/glslang" --strip-components=1
+    cmake -S "$work/glslang" -B "$work/glslang/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/scripts/cmake/Toolchain-mingw64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DENABLE_OPT=OFF -DENABLE_HLSL=OFF -DENABLE_GLSLANG_BINARIES=OFF -DENABLE_SPVREMAPPER=OFF \
+        -DENABLE_CTEST=OFF -DBUILD_TESTING=OFF -DBUILD_EXTERNAL=OFF -DENABLE_PCH=OFF >/dev/null
+    cmake --build "$work/glslang/build" >/dev/null
+    cmake --install "$work/glslang/build" >/dev/null
+    $cxx -O2 -g -I"$work/glslang" -c "$work/glslang/StandAlone/ResourceLimits.cpp" -o "$work/glslang/limits.o"
+    cp "$work/glslang/glslang/Public/ResourceLimits.h" "$prefix/include/glslang/Public/"
+    $ar rcs "$prefix/lib/libglslang-default-resource-limits.a" "$work/glslang/limits.o"
+}
+
 install_httplib() {
     [ -f "$prefix/include/httplib.h" ] && return 0
     unpack httplib cpp-httplib
@@ -57,4 +76,5 @@ install_httplib() {
 
 build_lua
 build_glfw
+build_glslang
 install_httplib
