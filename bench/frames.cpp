@@ -41,7 +41,8 @@ using Clock = std::chrono::steady_clock;
 // The default code (the input passed through) as the host renders it: the
 // pre-render, the render and the host's buffers. Counters give each stage's
 // mean per frame; other_ms is the rest of the frame (the simulator's buffers,
-// the pre-render, the output clear and the render's Lua state).
+// the pre-render, the output clear and the render's Lua state); over_draw_read
+// is the whole frame over llvmpipe's own draw and read-back (draw_read_ms).
 void BM_DefaultCodeFrame(benchmark::State &state)
 {
     Setup setup;
@@ -73,6 +74,7 @@ void BM_DefaultCodeFrame(benchmark::State &state)
     state.counters["writeback_ms"] = sum.writeBack / n * 1e3;
     state.counters["other_ms"] = (frames - stages) / n * 1e3;
     state.counters["own_cpu_share"] = frames > 0 ? (sum.convert + sum.writeBack) / frames : 0;
+    state.counters["over_draw_read"] = sum.draw > 0 ? frames / sum.draw : 0;  /* the frame against llvmpipe's own part */
     state.SetItemsProcessed(state.iterations() * comp.width * comp.height);
 }
 BENCHMARK(BM_DefaultCodeFrame)

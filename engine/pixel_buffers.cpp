@@ -48,17 +48,35 @@ bool uploadsNative(int depth)
     return depth == 8 || depth == 32;  /* 16-bit values are scaled to floats: no GL format holds v / 32768 */
 }
 
-void copyToTexels(EngineState &s, const PF_EffectWorld *world, void *dest)
+namespace {
+
+// Texel rows [r0, r1) of the used region in the host's own channel order.
+void copyTexelRows(const PF_EffectWorld &world, int depth, int64_t cols, int64_t rows, int64_t r0, int64_t r1,
+                   void *dest)
+{
+    size_t rowBytes = static_cast<size_t>(cols) * static_cast<size_t>(depth / 2);
+    const char *top = reinterpret_cast<const char *>(world.data);
+    char *out = static_cast<char *>(dest);
+    for (int64_t r = r0; r < r1; ++r)  /* texel row 0 is the lowest used host row */
+        std::memcpy(out + static_cast<size_t>(r - r0) * rowBytes,
+                    top + static_cast<int64_t>(world.rowbytes) * (rows - 1 - r), rowBytes);
+}
+
+} // namespace
+
+bool copyTextureRows(EngineState &s, const PF_EffectWorld *world, int64_t r0, int64_t r1, void *dest)
 {
     int64_t cols, rows;
-    if (!usedRegion(s, world, dest, cols, rows) || cols == 0)
-        return;
-    size_t rowBytes = static_cast<size_t>(cols) * static_cast<size_t>(s.ctx->depth / 2);
-    const char *top = reinterpret_cast<const char *>(world->data);
-    char *out = static_cast<char *>(dest);
-    for (int64_t r = 0; r < rows; ++r)  /* texel row 0 is the lowest used host row */
-        std::memcpy(out + static_cast<size_t>(r) * rowBytes,
-                    top + static_cast<int64_t>(world->rowbytes) * (rows - 1 - r), rowBytes);
+    if (!usedRegion(s, world, dest, cols, rows))
+        return false;
+    r1 = std::min(r1, rows);
+    if (cols == 0 || r0 >= r1)
+        return true;
+    if (uploadsNative(s.ctx->depth))
+        copyTexelRows(*world, s.ctx->depth, cols, rows, r0, r1, dest);
+    else
+        convertHostRowsToFloat(*world, s.ctx->depth, cols, rows, r0, r1, static_cast<float *>(dest));
+    return true;
 }
 
 void writeTile(EngineState &s, const float *readback, int64_t x0, int64_t x1, int64_t y0, int64_t y1)

@@ -17,9 +17,10 @@ void copyToBuffer(EngineState &s, const PF_EffectWorld *world, float *dest);
 // and the write-back's truncation would lose a step on half of them.
 bool uploadsNative(int depth);
 
-// Host buffer `world`, clipped to the frame, into `dest` in its own channel
-// order (alpha, red, green, blue), rows packed and bottom row first.
-void copyToTexels(EngineState &s, const PF_EffectWorld *world, void *dest);
+// Rows [r0, r1) of the texture made from `world` (bottom row 0) into `dest`,
+// row r0 first: host order where the depth uploads natively, else floats.
+// False, with the null-pointer message queued, where copyToBuffer would fail.
+bool copyTextureRows(EngineState &s, const PF_EffectWorld *world, int64_t r0, int64_t r1, void *dest);
 
 // Frame columns [x0, x1) and rows [y0, y1) from `readback` into the pass's
 // target: outBufferLayer when the output is an input, else the output.

@@ -240,8 +240,14 @@ void rowToHost(const float *src, char *dst, int64_t count, int depth)
 void convertHostToFloat(const PF_EffectWorld &world, int depth, int64_t cols, int64_t rows,
                         float *dest)
 {
-    for (int64_t r = 0; r < rows; ++r)  /* float row 0 is the lowest used host row */
-        rowToFloat(rowStart(world, rows - 1 - r), dest + r * cols * 4, cols, depth);
+    convertHostRowsToFloat(world, depth, cols, rows, 0, rows, dest);
+}
+
+void convertHostRowsToFloat(const PF_EffectWorld &world, int depth, int64_t cols, int64_t rows,
+                            int64_t r0, int64_t r1, float *dest)
+{
+    for (int64_t r = r0; r < r1; ++r)  /* float row 0 is the lowest used host row */
+        rowToFloat(rowStart(world, rows - 1 - r), dest + (r - r0) * cols * 4, cols, depth);
 }
 
 void convertTileToHost(const float *readback, int64_t fboWidth, const TileTarget &target,

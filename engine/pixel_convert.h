@@ -17,6 +17,10 @@ namespace qv {
 void convertHostToFloat(const PF_EffectWorld &world, int depth, int64_t cols, int64_t rows,
                         float *dest);
 
+// Only rows [r0, r1) of that float buffer, row r0 at `dest`: a strip of it.
+void convertHostRowsToFloat(const PF_EffectWorld &world, int depth, int64_t cols, int64_t rows,
+                            int64_t r0, int64_t r1, float *dest);
+
 // Where a tile's pixels may land: the target buffer and the frame size that
 // bounds every write (PassFrame.width and height).
 struct TileTarget {

@@ -10,6 +10,8 @@
 
 #include <glad/gl.h>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -31,7 +33,7 @@ bool readyFor(EngineState &s, const PassFrame *ctx)
     return true;
 }
 
-// Uniforms, then each present source converted and defined as its unit's texture.
+// Uniforms, then each present source converted into its unit's texture.
 void loadParameters(EngineState &s)
 {
     {
@@ -43,18 +45,30 @@ void loadParameters(EngineState &s)
     if (!stageForTextures(s, sources))
         return;
     float layerResolution[kBankSize * 2] = {};
-    for (int unit = 0; unit < kTextureUnits; ++unit) {
-        if (!sources.unit[unit])
-            continue;
-        {
-            StageTimer timer(s.timings, &PassTimings::convert);
-            convertSource(s, sources.unit[unit]);
-        }
-        StageTimer timer(s.timings, &PassTimings::upload);
-        defineTexture(s, unit, sources.unit[unit], layerResolution);
-    }
+    for (int unit = 0; unit < kTextureUnits; ++unit)
+        if (sources.unit[unit])
+            defineTexture(s, unit, sources.unit[unit], layerResolution);
     StageTimer timer(s.timings, &PassTimings::upload);
     setSamplerUniforms(s, layerResolution);
+}
+
+// Rows read back and written at a time: a strip this size is still in the
+// cache when it is converted into the host's buffer.
+constexpr int64_t kReadStripBytes = 512 * 1024;
+
+// The drawn tile into the pass's target a strip of rows at a time.
+void readAndWriteTile(EngineState &s, const TileRect &r)
+{
+    int64_t strip = std::max<int64_t>(kReadStripBytes / (s.fboWidth * 16), 1);
+    for (int64_t y = r.y0; y < r.y1; y += strip) {
+        int64_t yEnd = std::min(r.y1, y + strip);
+        {
+            StageTimer timer(s.timings, &PassTimings::draw);
+            readTileRows(s, r, y - r.y0, yEnd - y);
+        }
+        StageTimer timer(s.timings, &PassTimings::writeBack);
+        writeTile(s, s.readbackBuffer, r.x0, r.x1, y, yEnd);
+    }
 }
 
 void drawAndWriteTiles(EngineState &s)
@@ -67,8 +81,7 @@ void drawAndWriteTiles(EngineState &s)
             if (!drawTile(s, r, k))
                 return;  /* stopped: the output is abandoned, outBufferLayer not committed */
         }
-        StageTimer timer(s.timings, &PassTimings::writeBack);
-        writeTile(s, s.readbackBuffer, r.x0, r.x1, r.y0, r.y1);
+        readAndWriteTile(s, r);
     }
     if (s.ctx->useOutputAsInput && s.ctx->height > 0) {
         StageTimer timer(s.timings, &PassTimings::writeBack);
@@ -118,7 +131,7 @@ PassResult runPass(EngineState &s, const std::string &code, PassFrame *ctx, bool
     s.stopped = false;
     s.piecePixels = 0;
     s.passErrorMark = s.errorQueue.size();  /* messages left from initialisation do not stop the pass */
-    s.fragmentSource = wrap ? makeFragmentSource(code, kGlslVersion) : code;
+    s.fragmentSource = wrap ? makeFragmentSource(code, kGlslVersion, exactSamplers(*ctx)) : code;
     makeCurrent(s);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     PassResult result = runStages(s);

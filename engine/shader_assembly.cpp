@@ -66,10 +66,11 @@ bool compileStage(GLenum stage, const std::string &text, unsigned &shader, std::
 
 } // namespace
 
-std::string makeFragmentSource(const std::string &code, int version)
+std::string makeFragmentSource(const std::string &code, int version, uint32_t exactSamplers)
 {
     std::string source = "#version " + std::to_string(version) + " core\n";
     source += "#define platform " + std::to_string(kPlatformCode) + "\n";
+    source += "const int qv_exactSamplers=" + std::to_string(exactSamplers) + ";\n";  /* a constant: the prelude's reads fold */
     // The prelude's getColor picks a layer's sampler by a constant index in
     // each branch: GLSL 3.30 allows no other index into a sampler array, and
     // drivers that keep to the rules (Mesa's defaults) refuse a variable one.

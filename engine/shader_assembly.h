@@ -4,14 +4,16 @@
 
 #include "engine/engine_state.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qv {
 
 constexpr int kGlslVersion = 330;
 
-// Version line, platform define, prelude, then the code unchanged.
-std::string makeFragmentSource(const std::string &code, int version);
+// Version line, platform define, the pass's exact-read samplers (bit n for
+// texture unit n, see exactSamplers), prelude, then the code unchanged.
+std::string makeFragmentSource(const std::string &code, int version, uint32_t exactSamplers);
 
 // Compiles s.vertexSource and s.fragmentSource and links them into
 // s.program (its uniform locations into s.locations), made current; failures

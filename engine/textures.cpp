@@ -52,19 +52,33 @@ void setSamplerState(const PassFrame &ctx, bool mipmapped)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(ctx.wrapV));
 }
 
-// The staging request: the largest source clipped to the frame, 16 bytes a pixel.
+// Bytes of texture data converted and uploaded at a time: a strip this size
+// is still in the cache when the driver copies it into the texture.
+constexpr int64_t kStripBytes = 512 * 1024;
+
+int64_t clipped(int64_t frameSize, int64_t bufferSize)
+{
+    return std::max<int64_t>(std::min(frameSize, bufferSize), 0);
+}
+
+// Rows of a texture texW wide in one strip (16 bytes a texel at most).
+int64_t stripRows(int64_t texW)
+{
+    return std::max<int64_t>(kStripBytes / std::max<int64_t>(texW * 16, 1), 1);
+}
+
+// The staging request: the largest strip of any source clipped to the frame.
 uint64_t stagingRequest(const PassFrame &ctx, const TextureSources &sources)
 {
-    int64_t maxW = 0, maxH = 0;
+    uint64_t request = 0;
     for (const PF_EffectWorld *source : sources.unit) {
         if (!source)
             continue;
-        maxW = std::max<int64_t>(maxW, source->width);
-        maxH = std::max<int64_t>(maxH, source->height);
+        int64_t w = clipped(ctx.width, source->width), h = clipped(ctx.height, source->height);
+        uint64_t strip = static_cast<uint64_t>(w) * static_cast<uint64_t>(std::min(h, stripRows(w))) * 16u;
+        request = std::max(request, strip);
     }
-    int64_t w = std::max<int64_t>(std::min(ctx.width, maxW), 0);
-    int64_t h = std::max<int64_t>(std::min(ctx.height, maxH), 0);
-    return static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 16u;
+    return request;
 }
 
 GLenum texelType(int depth)
@@ -72,28 +86,39 @@ GLenum texelType(int depth)
     return depth == 8 ? GL_UNSIGNED_BYTE : GL_FLOAT;  /* 32-bit host floats, or converted floats */
 }
 
-// The bound texture's pixels from the staging buffer: host order under a
-// swizzle where the depth uploads natively, else the converted floats. The
-// storage is defined only when its shape changes.
-void defineLevel(UnitTexture &texture, int depth, int64_t texW, int64_t texH, const void *pixels)
+// The bound texture's storage, defined only when its shape changes; its
+// swizzle turns the host's order into RGBA where the depth uploads natively.
+// False when the GL refused the storage.
+bool defineStorage(UnitTexture &texture, int depth, int64_t texW, int64_t texH)
 {
     static const GLint kArgbToRgba[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
     static const GLint kIdentity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    bool native = uploadsNative(depth);
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, native ? kArgbToRgba : kIdentity);
-    GLsizei w = static_cast<GLsizei>(texW), h = static_cast<GLsizei>(texH);
-    if (texture.width == texW && texture.height == texH && texture.depth == depth) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, texelType(depth), pixels);
-        return;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(depth), w, h, 0, GL_RGBA, texelType(depth), pixels);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, uploadsNative(depth) ? kArgbToRgba : kIdentity);
+    if (texture.width == texW && texture.height == texH && texture.depth == depth)
+        return true;
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat(depth), static_cast<GLsizei>(texW), static_cast<GLsizei>(texH), 0,
+                 GL_RGBA, texelType(depth), nullptr);
     bool defined = glGetError() == GL_NO_ERROR;  /* storage refused: define it again next time */
     texture.width = defined ? texW : 0, texture.height = defined ? texH : 0, texture.depth = defined ? depth : 0;
+    return defined;
 }
 
-int64_t clipped(int64_t frameSize, int64_t bufferSize)
+// The source's pixels into the bound texture a strip of rows at a time,
+// through the staging buffer.
+void fillLevel(EngineState &s, const PF_EffectWorld *source, int64_t texW, int64_t texH)
 {
-    return std::max<int64_t>(std::min(frameSize, bufferSize), 0);
+    int64_t strip = stripRows(texW);
+    for (int64_t r0 = 0; r0 < texH; r0 += strip) {
+        int64_t r1 = std::min(texH, r0 + strip);
+        {
+            StageTimer timer(s.timings, &PassTimings::convert);
+            if (!copyTextureRows(s, source, r0, r1, s.stagingBuffer))
+                return;
+        }
+        StageTimer timer(s.timings, &PassTimings::upload);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(r0), static_cast<GLsizei>(texW),
+                        static_cast<GLsizei>(r1 - r0), GL_RGBA, texelType(s.ctx->depth), s.stagingBuffer);
+    }
 }
 
 // Beyond the GL's limit the texture would not be defined and every sample
@@ -108,6 +133,24 @@ bool texturesFit(const PassFrame &ctx, const TextureSources &sources)
     return true;
 }
 
+bool mipmapped(const PassFrame &ctx, int unit)
+{
+    return unit >= kFirstLayerUnit && (ctx.mipmappedLayers >> (unit - kFirstLayerUnit) & 1u);
+}
+
+// Nearest filtering without mipmaps reads the pixel's own texel at its own
+// coordinate already; anything else may weigh in a neighbour or a level.
+bool mayBlend(const PassFrame &ctx, int unit)
+{
+    return ctx.magFilter != kFilterNearest || ctx.minFilter != kFilterNearest || mipmapped(ctx, unit);
+}
+
+// The texture is the frame's size: the source covers the frame (it is clipped to it).
+bool frameSized(const PassFrame &ctx, const PF_EffectWorld &source)
+{
+    return clipped(ctx.width, source.width) == ctx.width && clipped(ctx.height, source.height) == ctx.height;
+}
+
 } // namespace
 
 TextureSources textureSources(const PassFrame &ctx)
@@ -118,6 +161,18 @@ TextureSources textureSources(const PassFrame &ctx)
     for (int i = 0; i < kBankSize; ++i)
         sources.unit[kFirstLayerUnit + i] = ctx.layerWorlds[i];
     return sources;
+}
+
+uint32_t exactSamplers(const PassFrame &ctx)
+{
+    TextureSources sources = textureSources(ctx);
+    uint32_t exact = 0;
+    for (int unit = 0; unit < kTextureUnits; ++unit)
+        if (sources.unit[unit] && frameSized(ctx, *sources.unit[unit]) && mayBlend(ctx, unit))
+            exact |= 1u << unit;
+    if (!ctx.useOutputAsInput && (exact & 1u << kUnitInput))
+        exact |= 1u << kUnitOutput;
+    return exact;
 }
 
 bool stageForTextures(EngineState &s, const TextureSources &sources)
@@ -135,31 +190,28 @@ bool stageForTextures(EngineState &s, const TextureSources &sources)
     return false;
 }
 
-void convertSource(EngineState &s, const PF_EffectWorld *source)
-{
-    if (uploadsNative(s.ctx->depth))
-        copyToTexels(s, source, s.stagingBuffer);
-    else
-        copyToBuffer(s, source, s.stagingBuffer);
-}
-
 void defineTexture(EngineState &s, int unit, const PF_EffectWorld *source, float *layerResolution)
 {
     int64_t texW = clipped(s.ctx->width, source->width);
     int64_t texH = clipped(s.ctx->height, source->height);
     UnitTexture &texture = s.unitTextures[unit];
-    glActiveTexture(GL_TEXTURE0 + unit);
-    if (!texture.name)
-        glGenTextures(1, &texture.name);
-    glBindTexture(GL_TEXTURE_2D, texture.name);
-    bool mipmapped = unit >= kFirstLayerUnit && (s.ctx->mipmappedLayers >> (unit - kFirstLayerUnit) & 1u);
-    setSamplerState(*s.ctx, mipmapped);
-    defineLevel(texture, s.ctx->depth, texW, texH, s.stagingBuffer);
-    if (mipmapped && texture.width > 0)
+    {
+        StageTimer timer(s.timings, &PassTimings::upload);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (!texture.name)
+            glGenTextures(1, &texture.name);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        setSamplerState(*s.ctx, mipmapped(*s.ctx, unit));
+    }
+    if (!defineStorage(texture, s.ctx->depth, texW, texH))
+        texW = texH = 0;  /* nothing to fill; the unit reads as a texture of no size */
+    fillLevel(s, source, texW, texH);
+    StageTimer timer(s.timings, &PassTimings::upload);
+    if (mipmapped(*s.ctx, unit) && texture.width > 0)
         glGenerateMipmap(GL_TEXTURE_2D);  /* from this pass's pixels: a reused texture's levels are stale */
     if (unit >= kFirstLayerUnit) {
-        layerResolution[(unit - kFirstLayerUnit) * 2] = static_cast<float>(texW);
-        layerResolution[(unit - kFirstLayerUnit) * 2 + 1] = static_cast<float>(texH);
+        layerResolution[(unit - kFirstLayerUnit) * 2] = static_cast<float>(clipped(s.ctx->width, source->width));
+        layerResolution[(unit - kFirstLayerUnit) * 2 + 1] = static_cast<float>(clipped(s.ctx->height, source->height));
     }
 }
 

@@ -142,9 +142,8 @@ int64_t nextPieceSize(int64_t drawn, double seconds)
 
 } // namespace
 
-// Only the tile's used rectangle is cleared and read: the rest of the
-// framebuffer never reaches the output. Rows keep the framebuffer's stride.
-// The rectangle is drawn in scissored pieces with a stop check between them;
+// Only the tile's used rectangle is cleared and drawn: the rest of the
+// framebuffer never reaches the output. The rectangle is drawn in scissored pieces with a stop check between them;
 // a scissor changes which pixels are written, never their values.
 bool drawTile(EngineState &s, const TileRect &r, int64_t k)
 {
@@ -169,12 +168,15 @@ bool drawTile(EngineState &s, const TileRect &r, int64_t k)
         s.piecePixels = nextPieceSize(drawn, std::chrono::duration<double>(Clock::now() - start).count());
     }
     glDisable(GL_SCISSOR_TEST);
-    if (s.stopped)
-        return false;
+    return !s.stopped;
+}
+
+void readTileRows(EngineState &s, const TileRect &r, int64_t row, int64_t count)
+{
     glPixelStorei(GL_PACK_ROW_LENGTH, s.fboWidth);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, s.readbackBuffer);
+    glReadPixels(0, static_cast<GLint>(row), static_cast<GLsizei>(r.x1 - r.x0), static_cast<GLsizei>(count), GL_RGBA,
+                 GL_FLOAT, s.readbackBuffer);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    return true;
 }
 
 } // namespace qv

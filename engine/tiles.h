@@ -23,9 +23,12 @@ TileRect tileRect(const EngineState &s, const TileGrid &grid, int64_t k);
 // Six vertices per tile into a new vertex array and buffer, left bound.
 void buildTiles(EngineState &s);
 
-// Clears, draws and reads back tile k, whose used rectangle is `r`, asking
-// the pass's stop callback between pieces; false, with s.stopped set and
-// nothing read back, when it said stop.
+// Clears and draws tile k, whose used rectangle is `r`, asking the pass's
+// stop callback between pieces; false, with s.stopped set, when it said stop.
 bool drawTile(EngineState &s, const TileRect &r, int64_t k);
+
+// Reads `count` rows of the drawn tile from its row `row` (bottom-up) into
+// the read-back buffer, row `row` first, rows keeping the framebuffer's stride.
+void readTileRows(EngineState &s, const TileRect &r, int64_t row, int64_t count);
 
 } // namespace qv

@@ -25,37 +25,41 @@ uniform vec2 origin;
 uniform vec2 resolution;
 
 
-// The pixel's own coordinate on a texture of the frame's size reads its
-// texel exactly: the interpolated uv lands a little off the centre, and a
-// linear filter would blend the neighbours in.
-vec4 qv_sample(sampler2D s,vec2 coord)
+// A read at the pixel's own coordinate returns that texel exactly: the
+// interpolated uv lands a little off the centre, and a linear filter would
+// blend the neighbours in. Bit n of qv_exactSamplers (put in front of this
+// text for each pass) is set where that can happen for the sampler on unit n:
+// a texture of the frame's size under a filter that blends. Both tests fold
+// away wherever the compiler can decide them (a constant bit, a coordinate
+// that is uv itself), leaving one texture access.
+vec4 qv_sample(sampler2D s,int unit,vec2 coord)
 {
-vec4 c=texture(s,coord);
+if((qv_exactSamplers>>unit&1)==0) return texture(s,coord);
 ivec2 size=textureSize(s,0);
-if(coord==uv&&size==ivec2(width,height)) c=texelFetch(s,min(ivec2(coord*vec2(size)),size-1),0);
-return c;
+if(coord-uv==vec2(0.0)) return texelFetch(s,min(ivec2(coord*vec2(size)),size-1),0);
+return texture(s,coord);
 }
 
 vec4 getColor(int layerId,vec2 coord)
 {
-if(layerId==INPUT_LAYER_INDEX) return qv_sample(inLayer,coord);
-if(layerId==OUTPUT_LAYER_INDEX) return qv_sample(outLayer,coord);
-if(layerId==0) return qv_sample(layer[0],coord);
-if(layerId==1) return qv_sample(layer[1],coord);
-if(layerId==2) return qv_sample(layer[2],coord);
-if(layerId==3) return qv_sample(layer[3],coord);
-if(layerId==4) return qv_sample(layer[4],coord);
-if(layerId==5) return qv_sample(layer[5],coord);
-if(layerId==6) return qv_sample(layer[6],coord);
-if(layerId==7) return qv_sample(layer[7],coord);
-if(layerId==8) return qv_sample(layer[8],coord);
-if(layerId==9) return qv_sample(layer[9],coord);
+if(layerId==INPUT_LAYER_INDEX) return qv_sample(inLayer,0,coord);
+if(layerId==OUTPUT_LAYER_INDEX) return qv_sample(outLayer,1,coord);
+if(layerId==0) return qv_sample(layer[0],2,coord);
+if(layerId==1) return qv_sample(layer[1],3,coord);
+if(layerId==2) return qv_sample(layer[2],4,coord);
+if(layerId==3) return qv_sample(layer[3],5,coord);
+if(layerId==4) return qv_sample(layer[4],6,coord);
+if(layerId==5) return qv_sample(layer[5],7,coord);
+if(layerId==6) return qv_sample(layer[6],8,coord);
+if(layerId==7) return qv_sample(layer[7],9,coord);
+if(layerId==8) return qv_sample(layer[8],10,coord);
+if(layerId==9) return qv_sample(layer[9],11,coord);
 return vec4(0.0);
 }
 
 vec4 getColor(vec2 coord)
 {
-return qv_sample(inLayer,coord);
+return qv_sample(inLayer,0,coord);
 }
 
 vec2 uv2xy(vec2 myuv){

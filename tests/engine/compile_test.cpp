@@ -37,9 +37,9 @@ TEST_F(EngineTest, PreludeFunctionsDoWhatTheySay)
 
 TEST_F(EngineTest, AssemblesVersionPlatformPreludeAndCode)
 {
-    std::string source = qv::makeFragmentSource("CODE", 330);
+    std::string source = qv::makeFragmentSource("CODE", 330, 5);
     std::string prelude(kFragmentPreludeText, kFragmentPreludeText_size);
-    EXPECT_EQ(source, "#version 330 core\n#define platform 0\n" + prelude + "#line 1\nCODE");
+    EXPECT_EQ(source, "#version 330 core\n#define platform 0\nconst int qv_exactSamplers=5;\n" + prelude + "#line 1\nCODE");
 }
 
 TEST_F(EngineTest, WrapPutsThePreludeInFront)
@@ -47,7 +47,8 @@ TEST_F(EngineTest, WrapPutsThePreludeInFront)
     Frame frame(4, 4, 8);
     render(frame, kFill, true);
     EXPECT_EQ(qv::EngineProbe(engine())->fragmentSource,
-              "#version 330 core\n#define platform 0\n" + std::string(kFragmentPreludeText) + "#line 1\n" + kFill);
+              "#version 330 core\n#define platform 0\nconst int qv_exactSamplers=3;\n" +
+                  std::string(kFragmentPreludeText) + "#line 1\n" + kFill);  /* the input, and outLayer on its unit */
     render(frame, kFill, false);
     EXPECT_EQ(qv::EngineProbe(engine())->fragmentSource, kFill);
 }
