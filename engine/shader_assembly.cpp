@@ -112,6 +112,7 @@ CachedProgram newEntry(EngineState &s)
         entry.program = 0;
     } else {
         entry.locations = lookUpUniforms(entry.program);
+        entry.active = listActiveUniforms(entry.program);
     }
     return entry;
 }
@@ -130,6 +131,7 @@ PassResult compileProgram(EngineState &s)
     }
     s.program = cached->program;
     s.locations = cached->locations;
+    s.active = cached->active;
     glUseProgram(s.program);
     return cached->built;
 }

@@ -52,26 +52,39 @@ void setFrameUniforms(const UniformLocations &at, const PassFrame &ctx)
 
 } // namespace
 
+namespace {
+
+// Every uniform the engine sets, by its name in the shader.
+const struct {
+    const char *name;
+    int UniformLocations::*at;
+} kEngineUniforms[] = {
+    {"slider", &UniformLocations::slider}, {"angle", &UniformLocations::angle},
+    {"checkbox", &UniformLocations::checkbox}, {"point", &UniformLocations::point},
+    {"point3d", &UniformLocations::point3d}, {"color", &UniformLocations::color},
+    {"time", &UniformLocations::time}, {"width", &UniformLocations::width},
+    {"height", &UniformLocations::height}, {"origin", &UniformLocations::origin},
+    {"resolution", &UniformLocations::resolution}, {"fps", &UniformLocations::fps},
+    {"layerResolution", &UniformLocations::layerResolution}, {"inLayer", &UniformLocations::inLayer},
+    {"outLayer", &UniformLocations::outLayer}, {"layer", &UniformLocations::layer},
+};
+
+} // namespace
+
 UniformLocations lookUpUniforms(unsigned program)
 {
     UniformLocations at;
-    at.slider = glGetUniformLocation(program, "slider");
-    at.angle = glGetUniformLocation(program, "angle");
-    at.checkbox = glGetUniformLocation(program, "checkbox");
-    at.point = glGetUniformLocation(program, "point");
-    at.point3d = glGetUniformLocation(program, "point3d");
-    at.color = glGetUniformLocation(program, "color");
-    at.time = glGetUniformLocation(program, "time");
-    at.width = glGetUniformLocation(program, "width");
-    at.height = glGetUniformLocation(program, "height");
-    at.origin = glGetUniformLocation(program, "origin");
-    at.resolution = glGetUniformLocation(program, "resolution");
-    at.fps = glGetUniformLocation(program, "fps");
-    at.layerResolution = glGetUniformLocation(program, "layerResolution");
-    at.inLayer = glGetUniformLocation(program, "inLayer");
-    at.outLayer = glGetUniformLocation(program, "outLayer");
-    at.layer = glGetUniformLocation(program, "layer");
+    for (const auto &u : kEngineUniforms)
+        at.*u.at = glGetUniformLocation(program, u.name);
     return at;
+}
+
+bool isEngineUniform(const std::string &name)
+{
+    for (const auto &u : kEngineUniforms)
+        if (name == u.name)
+            return true;
+    return false;
 }
 
 bool loadUniforms(EngineState &s)

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "base/render_context.h"
+#include "engine/named_uniforms.h"
 
 #include <lua.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -19,12 +21,19 @@ extern const char kNumberExpected[];   // "Wrong parameter type: A number should
 extern const char kBooleanExpected[];  // "Wrong parameter type: A boolean should be sent"
 extern const char kIndexRange[];       // "Index should be an integer in range 0~9."
 extern const char kLayerIndexRange[];  // "Index should be an integer in range -2~9."
+extern const char kUniformNameExpected[];  // "Wrong parameter type: Uniform names should be strings"
 
 // Raises `message` as a Lua error with the position of the script's line
 // that called, the way Lua's own library functions report theirs: this is how
 // the host's log (and whoever reads it) tells an error from a returned text.
 [[noreturn]] void raiseMessage(lua_State *L, const char *message);
 [[noreturn]] void raiseMessage(lua_State *L, const char *message, std::size_t length);
+
+// Raises the error for the value a GLSL pass's table gives uniform `name`:
+// the pass's `fault` (expected: the uniform's count of numbers), or for
+// NamedUniformFault::None, a value that is neither a number nor a table of 2
+// to 4 numbers.
+[[noreturn]] void raiseUniformError(lua_State *L, const std::string &name, NamedUniformFault fault, int expected);
 
 // Pushes "chunk:line: " of the script's line that called (the prelude's
 // wrappers of the host functions skipped), or "" when a C function called,

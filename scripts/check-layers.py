@@ -32,23 +32,28 @@ ALLOWED = {
     "testhost/suites": {"sdk", "testhost/os", "testhost/images", "testhost/host", "testhost/project",
                         "testhost/effect"},
     "testhost/scripting": {"sdk", "embedded", "testhost/os", "testhost/host"},
+    # qvhost watch's window: pixels and keys, nothing of the host or plug-in.
+    "testhost/window": set(),
     # The command line is this plug-in's own tool: it may name its parameters
     # and messages.
     "testhost/qvhost": {"sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
-                        "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting"},
+                        "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting",
+                        "testhost/window"},
 }
 # Build outputs that are not folders of the tree but count as included folders.
 GENERATED = {"embedded", "generated"}
-# Third-party headers, by the start of their include path, and who may use them.
+# Third-party headers, by the start of their include path, and the folders
+# that may use them: the plug-in's GL is the engine's, the simulator's window
+# has its own.
 THIRD_PARTY = {
-    "glad/": "engine",
-    "GLFW/": "engine",
-    "GL/": "engine",
-    "lua.h": "lua",
-    "lua.hpp": "lua",
-    "lauxlib.h": "lua",
-    "lualib.h": "lua",
-    "httplib.h": "lua",
+    "glad/": ("engine", "testhost/window"),
+    "GLFW/": ("engine", "testhost/window"),
+    "GL/": ("engine",),
+    "lua.h": ("lua",),
+    "lua.hpp": ("lua",),
+    "lauxlib.h": ("lua",),
+    "lualib.h": ("lua",),
+    "httplib.h": ("lua",),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 SOURCES = (".h", ".hpp", ".cpp", ".c")
@@ -96,9 +101,10 @@ def check_file(root, path, folder, allowed):
             known = other in ALLOWED or other in GENERATED or other == "testhost"
             if known and other != folder and other not in allowed:
                 yield where, line, f'{folder}/ may not include "{target}"'
-        for prefix, owner in THIRD_PARTY.items():
-            if target.startswith(prefix) and folder != owner:
-                yield where, line, f"{target} belongs to {owner}/ only"
+        for prefix, owners in THIRD_PARTY.items():
+            if target.startswith(prefix) and folder not in owners:
+                names = " and ".join(owner + "/" for owner in owners)
+                yield where, line, f"{target} belongs to {names} only"
 
 
 def main():
