@@ -58,6 +58,7 @@ const char kGainShader[] = "uniform float gain; void main(){ outColor = vec4(uv 
 void runFrames(benchmark::State &state, const std::string &(*script)(long frame))
 {
     LuaBenchFrame frame(kWidth, kHeight, 8);
+    frame.runtime->run(script(0).c_str());  // the thread's engine and its context made outside the timing
     long number = 0;
     for (auto _ : state) {
         auto runtime = qv::LuaRuntime::create();  // a render builds its state every time

@@ -151,6 +151,28 @@ TEST_F(WatchCli, SavesShowNewFramesAndErrorsKeepTheLastGoodOne)
     EXPECT_EQ(finish(), 0);
 }
 
+// A layer's file saved again shows in the window as the code's would.
+TEST_F(WatchCli, SavingALayersFileShowsTheNewLayer)
+{
+    auto flat = [&](float r, float g) {
+        qvh::Image image(8, 8);
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+            image.rgba[i] = r, image.rgba[i + 1] = g, image.rgba[i + 3] = 1.0f;
+        qvh::writeImage(path("layer.png"), image, 8);
+    };
+    flat(1, 0);
+    write("code.glsl", "void main(){ outColor = getColor(0, uv); }");
+    start("--size 40x30 --paused --layer 0=" + path("layer.png"));
+    ASSERT_TRUE(waitFor("out.txt", "shown frame 0")) << fileBytes(path("err.txt"));
+    EXPECT_EQ(qvh::readImage(path("shown.png")).pixel(20, 15)[0], 1.0f);
+    flat(0, 1);
+    ASSERT_TRUE(waitFor("out.txt", "shown frame 0", 2)) << fileBytes(path("err.txt"));
+    const float *p = qvh::readImage(path("shown.png")).pixel(20, 15);
+    EXPECT_EQ(p[0], 0.0f);
+    EXPECT_EQ(p[1], 1.0f);
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(WatchCli, CtrlCEndsItWithStatusZero)
 {
     write("code.glsl", kTimeColour);
