@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -39,6 +40,7 @@ struct EngineState {
     void *headlessContext = nullptr;  // instead of a window where there is no display
     unsigned program = 0;  // the pass's program, owned by `programs`
     UniformLocations locations;  // the pass's program's, copied from `programs`
+    std::vector<ActiveUniform> active;  // likewise
     ProgramCache programs;
     unsigned vbo = 0;
     unsigned vao = 0;

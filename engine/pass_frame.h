@@ -48,6 +48,8 @@ struct StopCheck {
     bool operator()() const { return shouldStop && shouldStop(context); }
 };
 
+struct NamedUniforms;
+
 struct PassFrame {
     int16_t depth = 8;                  // bits per channel: 8, 16 or 32
     int16_t bytesPerPixel = 0;          // depth / 2
@@ -64,6 +66,7 @@ struct PassFrame {
     double fps = 0;
     uint8_t useOutputAsInput = 0;
     StopCheck stop;
+    NamedUniforms *named = nullptr;  // the pass's own uniforms by name (engine/named_uniforms.h); null: none
 };
 
 } // namespace qv

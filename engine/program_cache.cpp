@@ -25,6 +25,7 @@ void keepProgram(ProgramCache &cache, CachedProgram entry)
         cache.entries.erase(oldest);
     }
     entry.lastUse = ++cache.clock;
+    ++cache.built;
     cache.entries.push_back(std::move(entry));
 }
 

@@ -31,6 +31,14 @@ struct UniformLocations {
     }
 };
 
+// One active uniform as the linked program lists it ("[0]" taken off an array's name).
+struct ActiveUniform {
+    std::string name;
+    unsigned type = 0;  // a GLenum
+    int size = 1;       // elements; above 1 for an array
+    int location = -1;
+};
+
 struct CachedProgram {
     std::string vertexSource;
     std::string fragmentSource;
@@ -38,6 +46,7 @@ struct CachedProgram {
     PassResult built = PassResult::Ran; // or CompileFailed, LinkFailed
     std::vector<std::string> messages;  // what its compile and link queued
     UniformLocations locations;         // looked up once, when it linked
+    std::vector<ActiveUniform> active;  // likewise
     uint64_t lastUse = 0;
 };
 
@@ -45,6 +54,7 @@ struct ProgramCache {
     static constexpr size_t kCapacity = 8;
     std::vector<CachedProgram> entries;
     uint64_t clock = 0;
+    uint64_t built = 0;  // programs compiled over the cache's life: a test sees a source reused
 };
 
 // The entry for these sources, marked as just used; null when absent.

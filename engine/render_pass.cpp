@@ -40,6 +40,7 @@ void loadParameters(EngineState &s)
         StageTimer timer(s.timings, &PassTimings::upload);
         if (!loadUniforms(s))
             return;
+        setNamedUniforms(s);
     }
     TextureSources sources = textureSources(*s.ctx);
     if (!stageForTextures(s, sources))
@@ -113,6 +114,8 @@ PassResult runStages(EngineState &s)
     }
     if (built != PassResult::Ran)
         return built;
+    if (!checkNamedUniforms(s))
+        return PassResult::Refused;  /* nothing drawn: the caller reports the value named */
     buildTiles(s);
     if (!passFailed(s))
         loadParameters(s);

@@ -125,6 +125,7 @@ CachedProgram newEntry(EngineState &s)
         entry.program = 0;
     } else {
         entry.locations = lookUpUniforms(entry.program);
+        entry.active = listActiveUniforms(entry.program);
     }
     return entry;
 }
@@ -143,6 +144,7 @@ PassResult compileProgram(EngineState &s)
     }
     s.program = cached->program;
     s.locations = cached->locations;
+    s.active = cached->active;
     glUseProgram(s.program);
     return cached->built;
 }

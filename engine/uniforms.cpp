@@ -63,21 +63,41 @@ void setFrameUniforms(const UniformLocations &at, const PassFrame &ctx)
 
 } // namespace
 
+namespace {
+
+// The uniforms the engine sets besides the bank's kinds, by their names in the shader.
+const struct {
+    const char *name;
+    int UniformLocations::*at;
+} kFrameUniforms[] = {
+    {"time", &UniformLocations::time}, {"width", &UniformLocations::width},
+    {"height", &UniformLocations::height}, {"origin", &UniformLocations::origin},
+    {"resolution", &UniformLocations::resolution}, {"fps", &UniformLocations::fps},
+    {"layerResolution", &UniformLocations::layerResolution}, {"inLayer", &UniformLocations::inLayer},
+    {"outLayer", &UniformLocations::outLayer},
+};
+
+} // namespace
+
 UniformLocations lookUpUniforms(unsigned program)
 {
     UniformLocations at;
     for (const BankKindInfo &info : kBankKinds)
         at.bank[static_cast<int>(info.kind)] = glGetUniformLocation(program, info.name);
-    at.time = glGetUniformLocation(program, "time");
-    at.width = glGetUniformLocation(program, "width");
-    at.height = glGetUniformLocation(program, "height");
-    at.origin = glGetUniformLocation(program, "origin");
-    at.resolution = glGetUniformLocation(program, "resolution");
-    at.fps = glGetUniformLocation(program, "fps");
-    at.layerResolution = glGetUniformLocation(program, "layerResolution");
-    at.inLayer = glGetUniformLocation(program, "inLayer");
-    at.outLayer = glGetUniformLocation(program, "outLayer");
+    for (const auto &u : kFrameUniforms)
+        at.*u.at = glGetUniformLocation(program, u.name);
     return at;
+}
+
+bool isEngineUniform(const std::string &name)
+{
+    for (const BankKindInfo &info : kBankKinds)
+        if (name == info.name)
+            return true;
+    for (const auto &u : kFrameUniforms)
+        if (name == u.name)
+            return true;
+    return false;
 }
 
 bool loadUniforms(EngineState &s)

@@ -12,6 +12,30 @@ const char kNumberExpected[] = "Wrong parameter type: A number should be sent";
 const char kBooleanExpected[] = "Wrong parameter type: A boolean should be sent";
 const char kIndexRange[] = "Index should be an integer in range 0~9.";
 const char kLayerIndexRange[] = "Index should be an integer in range -2~9.";
+const char kUniformNameExpected[] = "Wrong parameter type: Uniform names should be strings";
+
+namespace {
+
+// What is wrong with a named uniform's value, by fault; %s is the name, %d the count it holds.
+const char *const kUniformFaultFormats[] = {
+    "Wrong parameter type: Uniform '%s' should be sent a number or a table of 2 to 4 numbers",  // None
+    "Uniform '%s' is not an active uniform of the pass (declared and read by the code)",       // NotActive
+    "Uniform '%s' is set by the engine; give the pass a uniform of its own",                    // EngineOwned
+    "Uniform '%s' is not a float, int or bool, nor a vector of them",                           // Unsupported
+    "Uniform '%s' holds %d number(s): a number, or a table of that many, should be sent",      // WrongCount
+    "Uniform '%s' is an integer: a 32-bit integer should be sent",                              // NotInteger
+};
+
+} // namespace
+
+void raiseUniformError(lua_State *L, const std::string &name, NamedUniformFault fault, int expected)
+{
+    pushScriptPosition(L);
+    lua_pushfstring(L, kUniformFaultFormats[static_cast<int>(fault)], name.c_str(), expected);
+    lua_concat(L, 2);
+    lua_error(L);
+    std::abort();  /* not reached */
+}
 
 namespace {
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "base/render_context.h"
+#include "engine/named_uniforms.h"
 #include "sandbox/script_position.h"
 
 #include <lua.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -20,6 +22,13 @@ extern const char kNumberExpected[];   // "Wrong parameter type: A number should
 extern const char kBooleanExpected[];  // "Wrong parameter type: A boolean should be sent"
 extern const char kIndexRange[];       // "Index should be an integer in range 0~9."
 extern const char kLayerIndexRange[];  // "Index should be an integer in range -2~9."
+extern const char kUniformNameExpected[];  // "Wrong parameter type: Uniform names should be strings"
+
+// Raises the error for the value a GLSL pass's table gives uniform `name`:
+// the pass's `fault` (expected: the uniform's count of numbers), or for
+// NamedUniformFault::None, a value that is neither a number nor a table of 2
+// to 4 numbers.
+[[noreturn]] void raiseUniformError(lua_State *L, const std::string &name, NamedUniformFault fault, int expected);
 
 // The render context at index 1: null unless a light userdata that begins
 // with the magic word.

@@ -22,6 +22,8 @@ const char kJsInRenderEngineMessage[] =
     "a dialog there that nobody can close. Render this project from the After Effects window, or leave qv.js "
     "out of the frame's code.";
 
+// qv.glsl(code [, values] [, useOutput]): the flag is read only where it is
+// the last argument, as before the values were taken.
 int glslPass(lua_State *L, LuaGlslEngine which, bool wrap)
 {
     PCData *pc = toContext(L);
@@ -31,14 +33,19 @@ int glslPass(lua_State *L, LuaGlslEngine which, bool wrap)
     pc->useOutputAsInput = 0;
     std::size_t length = 0;
     const char *code = checkString(L, 2, &length);
-    if (argCount(L) == 2)
-        pc->useOutputAsInput = checkBoolean(L, 3) ? 1 : 0;
+    bool hasValues = lua_type(L, 3) == LUA_TTABLE;
+    NamedUniforms named = hasValues ? readUniformTable(L, 3) : NamedUniforms();
+    int flagAt = hasValues ? 4 : 3;
+    if (argCount(L) == flagAt - 1)
+        pc->useOutputAsInput = checkBoolean(L, flagAt) ? 1 : 0;
     checkAbort(L);  /* no new pass once the host cancelled */
-    PassReport pass = runLuaGlslPass(which, std::string(code, length), *pc, wrap);
+    PassReport pass = runLuaGlslPass(which, std::string(code, length), *pc, wrap, hasValues ? &named : nullptr);
     if (pass.result == PassResult::Stopped)
         checkAbort(L);  /* the host cancelled: the script goes no further on partial pixels */
     if (!pass.log.empty())
         raiseMessage(L, pass.log.data(), pass.log.size());
+    if (named.fault != NamedUniformFault::None)
+        raiseUniformError(L, named.values[named.refused].name, named.fault, named.expectedCount);
     return 0;
 }
 

@@ -41,17 +41,22 @@ ALLOWED = {
     "testhost/suites": {"sdk", "testhost/os", "testhost/images", "testhost/host", "testhost/project",
                         "testhost/effect"},
     "testhost/scripting": {"sdk", "embedded", "testhost/os", "testhost/host"},
+    # qvhost watch's window: pixels and keys, nothing of the host or plug-in.
+    "testhost/window": set(),
     # The command line is this plug-in's own tool: it may name its parameters
     # and messages.
     "testhost/qvhost": {"model", "sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
-                        "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting"},
+                        "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting",
+                        "testhost/window"},
 }
 # Build outputs that are not folders of the tree but count as included folders.
 GENERATED = {"embedded", "generated"}
-# Third-party headers, by the start of their include path, and who may use them.
+# Third-party headers, by the start of their include path, and the folders
+# that may use them: the plug-in's GL is the engine's, the simulator's window
+# has its own.
 THIRD_PARTY = {
-    "glad/": {"engine"},
-    "GLFW/": {"engine"},
+    "glad/": {"engine", "testhost/window"},
+    "GLFW/": {"engine", "testhost/window"},
     "GL/": {"engine"},
     "lua.h": {"lua", "sandbox", "lua53"},
     "lua.hpp": {"lua", "sandbox", "lua53"},

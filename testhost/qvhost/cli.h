@@ -12,5 +12,6 @@ void addParamsCommand(CLI::App &app, int &status);
 void addProjectCommand(CLI::App &app, int &status);
 void addUiCommands(CLI::App &app, int &status);  // edit, about
 void addPressCommand(CLI::App &app, int &status);
+void addWatchCommand(CLI::App &app, int &status);  // a window that plays the effect
 
 } // namespace qvh

@@ -20,6 +20,7 @@
 #include "testhost/os/os.h"
 #include "testhost/qvhost/plugin_messages.h"
 #include "testhost/qvhost/render_batch.h"
+#include "testhost/qvhost/render_setup.h"
 #include "testhost/scripting/script_engine.h"
 #include "testhost/effect/smartfx.h"
 #include "testhost/os/terminal_text.h"
@@ -37,21 +38,6 @@ namespace {
 struct DepthChoice {
     int depth;
     std::string reason;
-};
-
-struct RenderOptions {
-    std::string plugin, code, language, input, size, out;  // size: the test pattern's, 1920x1080 when not given
-    std::string time, frames, project, saveProject;
-    std::string wrapU, wrapV, mag, min;
-    std::vector<std::string> layers;
-    std::vector<std::string> bank[qv::kBankKindCount];  // by kind: "N=VALUE" texts
-    int depth = 0;  // 0: follows the data (chooseDepth)
-    double fps = 24.0;
-    int threads = 1;
-    bool debug = false, failFast = false, exrHalf = false;
-    double abortAfter = -1;  // seconds; negative: the host never asks to stop
-    bool allowScriptAccess = false;  // the host's preference for scripts' files and network
-    bool renderEngine = false;  // the host plays the command-line renderer: no user interface
 };
 
 double number(const std::string &text, const std::string &what)
@@ -475,35 +461,65 @@ int runRender(const RenderOptions &o)
 
 } // namespace
 
+void addInstanceOptions(CLI::App *cmd, RenderOptions &o)
+{
+    cmd->add_option("--plugin", o.plugin, "Plug-in library (default: Quorvel.aex beside qvhost)");
+    cmd->add_option("--code", o.code, "File holding the code (default: the stored default code)");
+    cmd->add_option("--language", o.language, NameList(kLanguageNames) + ", as the Language popup");
+    cmd->add_option("--input", o.input, "Input layer: an image file (PNG, TIFF, EXR, JPEG, DPX, ...) or a frame pattern");
+    cmd->add_option("--size", o.size, "WxH of the built-in test pattern, without --input (default 1920x1080)");
+    cmd->add_option("--layer", o.layers, "N=FILE, N=PATTERN or N=input: layer N, with its Load layer switch on");
+    cmd->add_option("--depth", o.depth, "Bits per channel: 8, 16 or 32 (default: follows the input and output types)");
+    cmd->add_option("--fps", o.fps, "Composition frame rate (default 24)");
+    for (const qv::BankKindInfo &info : qv::kBankKinds)
+        if (info.components > 0)  /* layers: --layer */
+            cmd->add_option(std::string("--") + info.name, o.bank[static_cast<int>(info.kind)],
+                            std::string("N=") + info.valueForm);
+    cmd->add_option("--wrap-u", o.wrapU, NameList(kWrapNames));
+    cmd->add_option("--wrap-v", o.wrapV, NameList(kWrapNames));
+    cmd->add_option("--mag", o.mag, NameList(kFilterNames));
+    cmd->add_option("--min", o.min, NameList(kFilterNames));
+    cmd->add_option("--project", o.project, "Render the instance saved in FILE");
+    cmd->add_flag("--allow-script-access", o.allowScriptAccess,
+                  "Turn on the host's preference that lets scripts write files and access the network");
+}
+
+std::unique_ptr<Instance> buildRenderInstance(CliSession &session, Composition &comp, const RenderOptions &o)
+{
+    comp.depth = chooseDepth(o, 0).depth;
+    return buildInstance(session, comp, o, 0);
+}
+
+void reloadLayers(Composition &comp, const RenderOptions &o, long number, bool everything)
+{
+    loadLayers(comp, layerSources(o), number, everything);
+}
+
+std::vector<std::string> layerFiles(const RenderOptions &o)
+{
+    std::vector<std::string> files;
+    for (const LayerSource &s : layerSources(o))
+        if (!s.isInput() && !s.perFrame())
+            files.push_back(s.name);
+    return files;
+}
+
+bool instanceRendersAsGlsl(Instance &instance)
+{
+    return rendersAsGlsl(instance);
+}
+
 void addRenderCommand(CLI::App &app, int &status)
 {
     auto o = std::make_shared<RenderOptions>();
     CLI::App *cmd = app.add_subcommand("render", "Render frames of the effect to image files");
-    cmd->add_option("--plugin", o->plugin, "Plug-in library (default: Quorvel.aex beside qvhost)");
-    cmd->add_option("--code", o->code, "File holding the code (default: the stored default code)");
-    cmd->add_option("--language", o->language, NameList(kLanguageNames) + ", as the Language popup");
-    cmd->add_option("--input", o->input, "Input layer: an image file (PNG, TIFF, EXR, JPEG, DPX, ...) or a frame pattern");
-    cmd->add_option("--size", o->size, "WxH of the built-in test pattern, without --input (default 1920x1080)");
-    cmd->add_option("--layer", o->layers, "N=FILE, N=PATTERN or N=input: layer N, with its Load layer switch on");
-    cmd->add_option("--depth", o->depth, "Bits per channel: 8, 16 or 32 (default: follows the input and output types)");
+    addInstanceOptions(cmd, *o);
     cmd->add_option("--time", o->time, "Time of the frame in seconds (default 0)");
     cmd->add_option("--frames", o->frames, "N, A-B or A-B:STEP: frames at --fps, output name with #### or %04d");
-    cmd->add_option("--fps", o->fps, "Composition frame rate (default 24)");
-    for (const qv::BankKindInfo &info : qv::kBankKinds)
-        if (info.components > 0)  /* layers: --layer */
-            cmd->add_option(std::string("--") + info.name, o->bank[static_cast<int>(info.kind)],
-                            std::string("N=") + info.valueForm);
-    cmd->add_option("--wrap-u", o->wrapU, NameList(kWrapNames));
-    cmd->add_option("--wrap-v", o->wrapV, NameList(kWrapNames));
-    cmd->add_option("--mag", o->mag, NameList(kFilterNames));
-    cmd->add_option("--min", o->min, NameList(kFilterNames));
-    cmd->add_option("--project", o->project, "Render the instance saved in FILE");
     cmd->add_option("--save-project", o->saveProject, "Save the instance built from the options");
     cmd->add_flag("--debug", o->debug, "Tick Debug (the log window opens) and print the log to standard error");
     cmd->add_option("--threads", o->threads, "Render frames on N threads (default 1)");
     cmd->add_option("--abort-after", o->abortAfter, "SECONDS: the host asks the render to stop after that time");
-    cmd->add_flag("--allow-script-access", o->allowScriptAccess,
-                  "Turn on the host's preference that lets scripts write files and access the network");
     cmd->add_flag("--render-engine", o->renderEngine,
                   "Act as the host's command-line renderer: no user interface, a dialog the render opens fails "
                   "the frame, failures reach the render log (standard error)");
