@@ -44,12 +44,15 @@ GLint minFilterMode(int32_t item, bool mipmapped)
     return item == kFilterNearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
 }
 
-void setSamplerState(const PassFrame &ctx, bool mipmapped)
+void setSamplerState(const PassFrame &ctx, int unit, bool mipmapped)
 {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(ctx.magFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterMode(ctx.minFilter, mipmapped));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(ctx.wrapU));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(ctx.wrapV));
+    const LayerSampler *own = unit >= kFirstLayerUnit ? &ctx.layerSamplers[unit - kFirstLayerUnit] : nullptr;
+    if (own && !own->own)
+        own = nullptr;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(own ? own->filter : ctx.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterMode(own ? own->filter : ctx.minFilter, mipmapped));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(own ? own->wrap : ctx.wrapU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(own ? own->wrap : ctx.wrapV));
 }
 
 // The staging request: the largest source clipped to the frame, 16 bytes a pixel.
@@ -153,7 +156,7 @@ void defineTexture(EngineState &s, int unit, const PF_EffectWorld *source, float
         glGenTextures(1, &texture.name);
     glBindTexture(GL_TEXTURE_2D, texture.name);
     bool mipmapped = unit >= kFirstLayerUnit && (s.ctx->mipmappedLayers >> (unit - kFirstLayerUnit) & 1u);
-    setSamplerState(*s.ctx, mipmapped);
+    setSamplerState(*s.ctx, unit, mipmapped);
     defineLevel(texture, s.ctx->depth, texW, texH, s.stagingBuffer);
     if (mipmapped && texture.width > 0)
         glGenerateMipmap(GL_TEXTURE_2D);  /* from this pass's pixels: a reused texture's levels are stale */

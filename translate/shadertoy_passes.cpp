@@ -310,7 +310,7 @@ std::string passSource(const ShadertoyProgram &program, const CodePass &pass)
     std::string source = program.common;
     if (!source.empty() && source.back() != '\n')
         source += '\n';
-    return source + "#line 1 1\n" + pass.code;
+    return source + "#line 1\n" + pass.code;
 }
 
 } // namespace qv

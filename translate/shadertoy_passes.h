@@ -62,8 +62,7 @@ std::string passName(const CodePass &pass);
 std::string bufferName(int buffer);
 
 // A pass's source for the Shadertoy wrappings: Common, then the pass's own
-// code numbered from its line 1 in source string 1 (compile messages read
-// "1:L" for the pass's line L and "0:L" for Common's).
+// code numbered from its line 1 (Common's lines count from 1 as well).
 std::string passSource(const ShadertoyProgram &program, const CodePass &pass);
 
 } // namespace qv

@@ -12,5 +12,6 @@ void addParamsCommand(CLI::App &app, int &status);
 void addProjectCommand(CLI::App &app, int &status);
 void addUiCommands(CLI::App &app, int &status);  // edit, about
 void addPressCommand(CLI::App &app, int &status);
+void addImportCommand(CLI::App &app, int &status);  // import shadertoy
 
 } // namespace qvh

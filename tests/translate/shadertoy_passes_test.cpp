@@ -61,7 +61,7 @@ TEST(ShadertoyPassesTest, SplitsPassesInAnyOrderAndReadsChannelLines)
     EXPECT_EQ(ch[9].filter, ChannelFilter::Linear);
     EXPECT_FALSE(ch[0].declared);
     EXPECT_EQ(ch[4].source, ChannelSource::None);
-    EXPECT_EQ(qv::passSource(p, p.buffers[0]), "vec4 f() { return vec4(1.0); }\n#line 1 1\nA\n");
+    EXPECT_EQ(qv::passSource(p, p.buffers[0]), "vec4 f() { return vec4(1.0); }\n#line 1\nA\n");
 }
 
 TEST(ShadertoyPassesTest, CodeBeforeTheFirstMarkerIsTheImagePass)
