@@ -57,6 +57,12 @@ void FeedbackCache::trim()
     }
 }
 
+void FeedbackCache::release(const std::shared_ptr<const FeedbackState> &state)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.remove_if([&state](const Held &h) { return h.state == state; });
+}
+
 void FeedbackCache::drop(const void *instance)
 {
     std::lock_guard<std::mutex> lock(mutex_);

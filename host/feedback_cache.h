@@ -38,6 +38,10 @@ public:
     std::shared_ptr<const FeedbackState> nearest(const void *instance, const std::string &key, int64_t frame,
                                                  ParamsAt paramsAt);
     void keep(const void *instance, const std::string &key, std::shared_ptr<const FeedbackState> state);
+    // No longer holds `state`: a render stepping on from it takes it out, so
+    // that when nobody else holds it either, it steps it in place (rendering
+    // in order then copies no buffer).
+    void release(const std::shared_ptr<const FeedbackState> &state);
     void drop(const void *instance);  // the instance is gone
     size_t bytes();
 

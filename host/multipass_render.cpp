@@ -152,8 +152,14 @@ std::shared_ptr<FeedbackState> startState(const ShadertoyProgram &program, const
                                           const PassFrame &ctx, const MultipassHost &host)
 {
     std::shared_ptr<const FeedbackState> held = feedbackCache().nearest(host.instance, key, frame, host.paramsAt);
-    if (held)
+    if (held && held->frame == frame)
+        return std::const_pointer_cast<FeedbackState>(held);  /* nothing to step: it stays as it is */
+    if (held) {
+        feedbackCache().release(held);
+        if (held.use_count() == 1)  /* out of the cache and nobody else has it: step it in place */
+            return std::const_pointer_cast<FeedbackState>(held);
         return std::make_shared<FeedbackState>(*held);
+    }
     auto fresh = std::make_shared<FeedbackState>();
     for (const CodePass &b : program.buffers)
         fresh->buffers[b.buffer] = FloatFrame(ctx.width, ctx.height);  /* transparent black before step 0 */
@@ -170,6 +176,7 @@ PassReport stepTo(const std::string &code, const ShadertoyProgram &program, int6
     FloatFrame blank(ctx.width, ctx.height);
     PassReport report;
     int64_t start = state->frame;
+    bool ownedByCache = state->frame == frame;  /* the held state of this very frame */
     while (state->frame < frame && !passFailed(report)) {
         int64_t k = state->frame + 1;
         ParamSnapshot params = host.paramsAt(k);
@@ -179,8 +186,8 @@ PassReport stepTo(const std::string &code, const ShadertoyProgram &program, int6
             state->params = params;
         }
     }
-    if (state->frame > start)
-        feedbackCache().keep(host.instance, key, state);
+    if (state->frame > start || (state->frame >= 0 && !ownedByCache))
+        feedbackCache().keep(host.instance, key, state);  /* also a released state no step moved on */
     *out = state;
     return report;
 }
