@@ -49,6 +49,13 @@ struct StopCheck {
 };
 
 struct NamedUniforms;
+// One layer's own sampler state, in place of the pass's popups (a multipass
+// Shadertoy channel's filter and wrap).
+struct LayerSampler {
+    bool own = false;
+    int32_t wrap = 0;    // a WrapMode, for u and v
+    int32_t filter = 0;  // a FilterMode, magnifying and minifying
+};
 
 struct PassFrame {
     int16_t depth = 8;                  // bits per channel: 8, 16 or 32
@@ -63,6 +70,7 @@ struct PassFrame {
     int32_t wrapU = 0, wrapV = 0;          // a WrapMode (engine/sampler_modes.h)
     int32_t magFilter = 0, minFilter = 0;  // a FilterMode
     uint16_t mipmappedLayers = 0;          // bit n: layer n gets mipmaps (it is sampled with a level)
+    LayerSampler layerSamplers[kBankSize];
     double fps = 0;
     uint8_t useOutputAsInput = 0;
     StopCheck stop;

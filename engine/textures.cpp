@@ -44,12 +44,15 @@ GLint minFilterMode(int32_t item, bool mipmapped)
     return item == kFilterNearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
 }
 
-void setSamplerState(const PassFrame &ctx, bool mipmapped)
+void setSamplerState(const PassFrame &ctx, int unit, bool mipmapped)
 {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(ctx.magFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterMode(ctx.minFilter, mipmapped));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(ctx.wrapU));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(ctx.wrapV));
+    const LayerSampler *own = unit >= kFirstLayerUnit ? &ctx.layerSamplers[unit - kFirstLayerUnit] : nullptr;
+    if (own && !own->own)
+        own = nullptr;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode(own ? own->filter : ctx.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilterMode(own ? own->filter : ctx.minFilter, mipmapped));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(own ? own->wrap : ctx.wrapU));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(own ? own->wrap : ctx.wrapV));
 }
 
 // Bytes of texture data converted and uploaded at a time: a strip this size
@@ -142,6 +145,9 @@ bool mipmapped(const PassFrame &ctx, int unit)
 // coordinate already; anything else may weigh in a neighbour or a level.
 bool mayBlend(const PassFrame &ctx, int unit)
 {
+    const LayerSampler *own = unit >= kFirstLayerUnit ? &ctx.layerSamplers[unit - kFirstLayerUnit] : nullptr;
+    if (own && own->own)  /* a channel with its own filter, for both directions */
+        return own->filter != kFilterNearest || mipmapped(ctx, unit);
     return ctx.magFilter != kFilterNearest || ctx.minFilter != kFilterNearest || mipmapped(ctx, unit);
 }
 
@@ -201,7 +207,7 @@ void defineTexture(EngineState &s, int unit, const PF_EffectWorld *source, float
         if (!texture.name)
             glGenTextures(1, &texture.name);
         glBindTexture(GL_TEXTURE_2D, texture.name);
-        setSamplerState(*s.ctx, mipmapped(*s.ctx, unit));
+        setSamplerState(*s.ctx, unit, mipmapped(*s.ctx, unit));
     }
     if (!defineStorage(texture, s.ctx->depth, texW, texH))
         texW = texH = 0;  /* nothing to fill; the unit reads as a texture of no size */

@@ -4,9 +4,11 @@
 
 #include "engine/thread_engines.h"
 #include "engine/take_errors.h"
+#include "translate/shadertoy_passes.h"
 #include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
 #include "host/global_setup.h"
+#include "host/multipass_render.h"
 #include "host/render_engine.h"
 #include "host/shadertoy_wrapping.h"
 #include "base/handle_lock.h"
@@ -94,12 +96,18 @@ const char *withoutByteOrderMark(const char *code)
 }
 
 // One pass of the thread's driver engine (Shadertoy code: a second with the
-// full wrapping when the first does not compile, shadertoy_wrapping.h).
-PassReport renderGlsl(const RenderRequest &request, PCData *ctx)
+// full wrapping when the first does not compile, shadertoy_wrapping.h; or
+// the passes of multipass code, multipass_render.h, with their hints).
+PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, std::string *hints)
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
     if (request.language == Language::Shadertoy) {
+        PassParse parse = parseShadertoyPasses(code);
+        if (!parse.ok)
+            return PassReport{PassResult::Ran, kPassesError + parse.error};
+        if (NeedsMultipass(parse.program))
+            return RenderMultipass(code, parse.program, *ctx, MultipassHostOf(in_data, request.fps), hints);
         ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
         return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
             return RenderAndTakeErrors(engine, source, ctx, true);
@@ -117,12 +125,15 @@ struct CodeOutcome {
 // The GLSL or Shadertoy code into ctx's output: the host's cancel code when
 // the host stopped the pass (its pixels are partial). A pass queues only
 // failures, so any message is one.
-PF_Err runGlsl(const RenderRequest &request, PCData *ctx, CodeOutcome &outcome)
+PF_Err runGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, CodeOutcome &outcome)
 {
-    PassReport report = renderGlsl(request, ctx);
+    std::string hints;
+    PassReport report = renderGlsl(in_data, request, ctx, &hints);
     if (!report.log.empty())
         outcome.message = std::move(report.log);
     outcome.failed = outcome.message || (report.result != PassResult::Ran && report.result != PassResult::Stopped);
+    if (!hints.empty())
+        outcome.message = outcome.message.value_or("") + hints;  /* a word for the log, no failure */
     return report.result == PassResult::Stopped ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
 
@@ -169,7 +180,7 @@ PF_Err OnSmartRender(const CommandArgs &a)
     CodeOutcome outcome;
     switch (request->language) {
     case Language::Glsl:
-    case Language::Shadertoy: err = runGlsl(*request, ctx, outcome); break;
+    case Language::Shadertoy: err = runGlsl(a.in_data, *request, ctx, outcome); break;
     case Language::Lua:
         err = runtime->run(withoutByteOrderMark(request->code.c_str()));
         outcome.message = runtime->takeMessage();

@@ -4,6 +4,7 @@
 
 #include "base/handle_lock.h"
 #include "base/handle_owner.h"
+#include "host/feedback_cache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,6 +75,7 @@ PF_Err OnSequenceFlatten(const CommandArgs &a)
 
 PF_Err OnSequenceSetdown(const CommandArgs &a)
 {
+    feedbackCache().drop(a.in_data->effect_ref);  /* the instance's multipass states go with it */
     if (a.in_data->sequence_data)
         a.in_data->utils->host_dispose_handle(a.in_data->sequence_data);
     return PF_Err_NONE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <vector>
 
 namespace qv {
@@ -26,6 +27,13 @@ bool isBlank(char c) { return isSpace(c) && c != '\n'; }
 std::size_t skipSpaces(const std::string &text, std::size_t i)
 {
     while (i < text.size() && isSpace(text[i]))
+        ++i;
+    return i;
+}
+
+std::size_t skipBlanks(const std::string &text, std::size_t i)
+{
+    while (i < text.size() && isBlank(text[i]))
         ++i;
     return i;
 }
@@ -224,11 +232,43 @@ template <class Accept> void replaceAccepted(std::string &text, const std::strin
     text.swap(out);
 }
 
+// The identifier that starts at text[at].
+std::string wordAt(const std::string &text, std::size_t at)
+{
+    std::size_t end = at;
+    while (end < text.size() && isWordChar(text[end]))
+        ++end;
+    return text.substr(at, end - at);
+}
+
+// The names the code's own #define lines give macros. A macro name must stay
+// an identifier, so a channel input the code defines itself ("#define
+// iChannel0 iChannel1") keeps its name everywhere, and its uses expand to
+// what the code made of it.
+std::set<std::string> definedMacros(const std::string &text)
+{
+    std::set<std::string> names;
+    for (std::size_t line = 0; line < text.size();) {
+        std::size_t next = std::min(text.find('\n', line), text.size()) + 1;
+        std::size_t p = skipBlanks(text, line);
+        if (p < text.size() && text[p] == '#') {
+            p = skipBlanks(text, p + 1);
+            if (text.compare(p, 6, "define") == 0 && p + 6 < text.size() && isBlank(text[p + 6]))
+                names.insert(wordAt(text, skipBlanks(text, p + 6)));
+        }
+        line = next;
+    }
+    return names;
+}
+
 void rewriteChannels(std::string &text)
 {
-    replaceAccepted(text, kChannel, [&text](std::size_t at, std::string *replacement) -> std::size_t {
+    const std::set<std::string> macros = definedMacros(text);
+    replaceAccepted(text, kChannel, [&](std::size_t at, std::string *replacement) -> std::size_t {
         if (at > 0 && isWordChar(text[at - 1]))
             return 0;  /* inside a longer identifier */
+        if (macros.count(wordAt(text, at)))
+            return 0;  /* the code's own macro */
         return channelInput(text, at, replacement);
     });
 }

@@ -13,5 +13,6 @@ void addProjectCommand(CLI::App &app, int &status);
 void addUiCommands(CLI::App &app, int &status);  // edit, about
 void addPressCommand(CLI::App &app, int &status);
 void addWatchCommand(CLI::App &app, int &status);  // a window that plays the effect
+void addImportCommand(CLI::App &app, int &status);  // import shadertoy
 
 } // namespace qvh

@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     qvh::addUiCommands(app, status);
     qvh::addPressCommand(app, status);
     qvh::addWatchCommand(app, status);
+    qvh::addImportCommand(app, status);
     if (args.argc() < 2) {
         std::fputs(app.help().c_str(), stderr);  /* the commands, for someone starting out */
         return qvh::kExitBadInput;

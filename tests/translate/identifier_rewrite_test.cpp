@@ -231,6 +231,24 @@ TEST(ShadertoyTranslatorTest, ChannelInputsAreWholeIdentifiers)
         EXPECT_EQ(translated(c.input), c.expected) << c.input;
 }
 
+// A macro's name stays an identifier: a channel the code wires with its own
+// macro keeps its name wherever it stands, and what the macro stands for is
+// converted as any code is.
+TEST(ShadertoyTranslatorTest, AChannelTheCodeDefinesAsAMacroKeepsItsName)
+{
+    const Case cases[] = {
+        {"#define iChannel0 iChannel1\nx = texture(iChannel0, p);", "#define iChannel0 layer[1]\nx = texture(iChannel0, p);"},
+        {"  #  define\tiChannel2 iChannel3 // wired\n#ifdef iChannel2\n#undef iChannel2\n#endif",
+         "  #  define\tiChannel2 layer[3] // wired\n#ifdef iChannel2\n#undef iChannel2\n#endif"},
+        {"#define CH iChannel1\n#define iChannel1x 1\niChannel1", "#define CH layer[1]\n#define iChannel1x 1\nlayer[1]"},
+        {"#define iChannel0", "#define iChannel0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(translated(c.input), c.expected) << c.input;
+        EXPECT_EQ(translated(c.expected), c.expected) << c.input;
+    }
+}
+
 TEST(ShadertoyTranslatorTest, ADirectiveOrACommentDeclaresNothing)
 {
     const Case cases[] = {

@@ -107,6 +107,8 @@ const InputCase kInputs[] = {
     {"channel resolution z", "fragColor = vec4(iChannelResolution[0], 1.0);", Need::Full, false, {3, 1, 1, 1}},
     {"channel resolution by variable", "int i = 0; fragColor = vec4(iChannelResolution[i].xy, 0.0, 1.0);",
      Need::Full, false, {3, 1, 0, 1}},
+    {"channel wired by a macro", "#define iChannel1 iChannel0\nfragColor = texture(iChannel1, vec2(0.5));",
+     Need::Ordinary, false, {0.25, 0.5, 0.75, 1}},
     {"channel time", "fragColor = vec4(iChannelTime[1], 0.0, 0.0, 1.0);", Need::Ordinary, false, {2.5, 0, 0, 1}},
     {"channel time by variable", "int i = 2; fragColor = vec4(iChannelTime[i], 0.0, 0.0, 1.0);", Need::Full, false,
      {2.5, 0, 0, 1}},
