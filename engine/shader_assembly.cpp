@@ -38,8 +38,21 @@ std::string infoLog(unsigned object, GetIv getIv, GetLog getLog)
 // that does not start with it (Lua's full shaders).
 std::size_t ownLength(const char *source)
 {
-    static const std::string own = makeFragmentSource("", kGlslVersion);
-    return std::strncmp(source, own.c_str(), own.size()) == 0 ? own.size() : 0;
+    // Everything up to the user's code but the samplers' constant is fixed:
+    // compare the text before that line and the text after it.
+    static const std::string own = makeFragmentSource("", kGlslVersion, 0);
+    static const std::size_t constantAt = own.find("const int qv_exactSamplers=");
+    static const std::size_t afterConstant = own.find('\n', constantAt) + 1;
+    if (std::strncmp(source, own.c_str(), constantAt) != 0)
+        return 0;
+    const char *lineEnd = std::strchr(source + constantAt, '\n');
+    if (!lineEnd)
+        return 0;
+    const char *rest = lineEnd + 1;
+    const std::size_t restLength = own.size() - afterConstant;
+    if (std::strncmp(rest, own.c_str() + afterConstant, restLength) != 0)
+        return 0;
+    return static_cast<std::size_t>(rest - source) + restLength;
 }
 
 // Compiles one shader stage into `shader`; false with the driver's log on
