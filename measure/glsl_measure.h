@@ -55,7 +55,7 @@ inline constexpr int kMaxStatementTokens = 100000;
 inline constexpr std::uint64_t kMaxTokens = 500000;
 inline constexpr int kMaxExpressionDepth = 1000;
 inline constexpr std::uint64_t kMaxArrayElements = 4096;
-inline constexpr std::uint64_t kMaxLoopWork = 150000;
+inline constexpr std::uint64_t kMaxLoopWork = 50000;
 // Names of the engine's own (the prelude's helpers); the user's code may not
 // use them. Two kinds of names carry it in user code and are allowed: those
 // the Shadertoy conversion gives the user's own names (kUserPrefix) and those

@@ -159,9 +159,7 @@ public:
     {
     }
 
-    std::map<std::string, Function> functions;
-    double globalElements = 0;
-    Heaviest globalArray;
+    std::map<std::string, Function> functions;  // by glslang's name, which tells overloads apart
 
     bool visitAggregate(TVisit visit, TIntermAggregate *node) override
     {
@@ -224,9 +222,10 @@ private:
     };
     int userString_;
     const std::set<std::string> &ownGlobals_;
-    std::map<long long, int> firstUse_;
-    std::set<std::string> globalNames_;  // by symbol, the line the user's code first uses it on
+    std::map<long long, int> firstUse_;  // by symbol, the line the user's code first uses it on
+    std::set<std::string> globalNames_;
     Function *current_ = nullptr;
+    bool functionIsUser_ = false;
     Function global_;
     bool inLinkerObjects_ = false;
     std::vector<Open> loops_;
@@ -257,7 +256,6 @@ private:
         current_ = visit == EvPreVisit ? &functions[std::string(node->getName().c_str())] : nullptr;
         functionIsUser_ = user(node);
     }
-    bool functionIsUser_ = false;
 
     static bool isLocal(const TIntermSymbol *node)
     {

@@ -190,7 +190,7 @@ TEST(GlslMeasure, SourcesJustUnderTheBoundsPass)
         "y += sin(x * float(i + j));\noutColor = vec4(y); }\n",
         "void main(){ float x = uv.x, y = 0.0;\nfor (int i = 0; i < 1000000; ++i)\n"
         "for (int j = 0; j < 1000; ++j) y += sin(x * float(i + j));\noutColor = vec4(y); }\n",  // not unrolled
-        longMain("y += sin(x * y);", 9000),
+        longMain("y += sin(x * y);", 6500),
         "vec4 qv_user_qv_sample(vec2 c){ return vec4(0.0); }\nfloat qv_st_buffer;\n"
         "void main(){ outColor = qv_user_qv_sample(uv) + getColor(uv); }\n",
     };
