@@ -10,6 +10,7 @@
 #include "testhost/qvhost/plugin_messages.h"
 #include "testhost/scripting/script_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,8 +84,8 @@ void printControl(Instance &instance, const PF_ParamDef &def, PF_ParamIndex inde
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     std::string value = currentValue(instance, def, index);
     std::string name = indent + TerminalText(def.name);
-    if (!value.empty() && name.size() < 28)
-        name.resize(28, ' ');
+    if (!value.empty())
+        name.resize(std::max<std::size_t>(name.size() + 1, 28), ' ');  /* two spaces at least before the value */
     std::printf("%5d  %-14s %-8s %s%s\n", index, ParamTypeName(def.param_type).c_str(), mark, name.c_str(),
                 value.empty() ? "" : (" " + TerminalText(value)).c_str());
 }

@@ -236,7 +236,9 @@ TEST_F(Wrangler, NoFrameIsWrittenAfterSigtermButTheOneBeingWritten)
     std::sort(logged.begin(), logged.end());
     EXPECT_EQ(names("f"), logged) << err;  /* no temporary left, no file without its line */
     EXPECT_LT(logged.size(), 60u);
-    EXPECT_NE(err.find("qvhost render: interrupted by SIGTERM"), std::string::npos) << err;
+    /* the render ends in order, or, when the write in progress outlasts the grace, the watchdog ends it */
+    EXPECT_TRUE(err.find("qvhost render: interrupted by SIGTERM") != std::string::npos ||
+                err.find("did not stop within the grace after SIGTERM") != std::string::npos) << err;
 }
 
 // A read the abort cannot reach (a script waiting on standard input) does
