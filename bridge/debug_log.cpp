@@ -7,11 +7,11 @@
 
 namespace qv {
 
-std::string DebugLogAddScript(const std::string &line)
+std::string DebugLogAddScript(const std::string &line, LogEntry kind)
 {
     std::string text = line;
     EscapeForScript(text);
-    return "if(_QUORVEL_log) _QUORVEL_log('" + text + "');";
+    return "if(_QUORVEL_log) _QUORVEL_log('" + text + (kind == LogEntry::Failure ? "', 'failure');" : "');");
 }
 
 std::string DebugLogSubScript(long long count)

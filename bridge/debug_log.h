@@ -13,8 +13,15 @@ namespace qv {
 class SuiteAccess;
 struct GlobalData;
 
-// Adds `line` (any text; escaped here) as the newest entry.
-std::string DebugLogAddScript(const std::string &line);
+// What an entry of the log is: a note (a script's debug.add, its returned
+// text, advice) or the message of a frame whose code failed. The kind goes
+// to the host's script as its own argument, so that whoever reads the log
+// learns the frame's outcome as a value, never from the text.
+enum class LogEntry { Note, Failure };
+
+// Adds `line` (any text; escaped here) as the newest entry; a failure's call
+// carries the kind 'failure' as a second argument.
+std::string DebugLogAddScript(const std::string &line, LogEntry kind = LogEntry::Note);
 // Drops the `count` newest entries.
 std::string DebugLogSubScript(long long count);
 // Keeps at most the `count` newest entries.

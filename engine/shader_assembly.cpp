@@ -96,7 +96,8 @@ std::string makeFragmentSource(const std::string &code, int version, uint32_t ex
 namespace {
 
 // Compiles both stages and links them into entry.program, queuing the
-// failures' messages; entry.built says which step failed first.
+// failures' messages (a link's only when both stages compiled); entry.built
+// says which step failed first.
 void buildProgram(EngineState &s, CachedProgram &entry)
 {
     std::string log;
@@ -115,7 +116,7 @@ void buildProgram(EngineState &s, CachedProgram &entry)
     glLinkProgram(program);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
+    if (!ok && compiled)  /* after a compile error the link's message only repeats it */
         queueError(s, msg::kLinkFailed + infoLog(program, glGetProgramiv, glGetProgramInfoLog));
     glDeleteShader(vertex);
     glDeleteShader(fragment);

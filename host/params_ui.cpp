@@ -72,10 +72,14 @@ void logProblems(const CommandArgs &a, const ControlView &view)
         RunScript(a.suites, DebugLogAddScript(line));  /* the log is advice: a refusal changes nothing */
 }
 
+// A change after which the code's @param problems are worth logging: the
+// code or its dialect may change, or "Debug" was ticked and the log window
+// opened, where the user now looks for them.
 bool changesCode(const CommandArgs &a)
 {
     auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
-    return changed && (changed->param_index == kEditButtonParam || changed->param_index == kLanguageParam);
+    return changed && (changed->param_index == kEditButtonParam || changed->param_index == kLanguageParam ||
+                       changed->param_index == kDebugParam);
 }
 
 std::string codeText(const CommandArgs &a)
@@ -107,7 +111,7 @@ PF_Err OnUserChangedControls(const CommandArgs &a)
     if (ControlViewOfParams(a, &view) != PF_Err_NONE)
         return PF_Err_NONE;  /* the controls stay as they were */
     auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
-    if (changed->param_index == kLanguageParam || codeText(a) != before)  /* once per new text or dialect */
+    if (changed->param_index != kEditButtonParam || codeText(a) != before)  /* once per new text, dialect or log */
         logProblems(a, view);
     return refreshControls(a, &view);
 }

@@ -139,14 +139,16 @@ PF_Err runGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, Co
 
 // The code's message where someone can read it: the render log when the host
 // is a render engine (a failure fails the frame), else the debug window when
-// "Debug" is on and the window was opened.
+// "Debug" is on and the window was opened, as an entry of the failure kind
+// when the code failed (a failure without a message still gets its entry).
 PF_Err reportOutcome(const CommandArgs &a, const RenderRequest &request, const PCData &ctx, const GlobalData *global,
                      const CodeOutcome &outcome, PF_Err err)
 {
     if (ctx.renderEngine)
         return outcome.failed && !err ? FailFrame(a.out_data, outcome.message.value_or("")) : err;
-    if (request.debug && outcome.message && global && global->debugWindowOpened) {
-        PF_Err logErr = RunScript(a.suites, DebugLogAddScript(*outcome.message));
+    if (request.debug && (outcome.message || outcome.failed) && global && global->debugWindowOpened) {
+        LogEntry kind = outcome.failed ? LogEntry::Failure : LogEntry::Note;
+        PF_Err logErr = RunScript(a.suites, DebugLogAddScript(outcome.message.value_or("the code failed"), kind));
         if (!err)
             err = logErr;  /* a cancelled run stays cancelled */
     }

@@ -17,9 +17,23 @@ bool HostIsRenderEngine(PF_InData *in_data)
     return app->PF_IsRenderEngine && app->PF_IsRenderEngine(&renderEngine) == PF_Err_NONE && renderEngine;
 }
 
+namespace {
+
+// The return message is read up to its first NUL: one inside the message
+// is written as the escape a reader knows, so the text after it stays.
+std::string withoutNul(const std::string &message)
+{
+    std::string text;
+    for (char c : message)
+        text += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    return text;
+}
+
+} // namespace
+
 PF_Err FailFrame(PF_OutData *out_data, const std::string &message)
 {
-    SetReturnMessage(out_data, message.empty() ? "Quorvel: the code failed" : message);
+    SetReturnMessage(out_data, message.empty() ? "Quorvel: the code failed" : withoutNul(message));
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
     return kFrameFailedError;
 }

@@ -66,7 +66,9 @@ function _QUORVEL_openLog() {
     __global.__QUORVEL_DEBUG.window.show();
 }
 
-function _QUORVEL_log(str) {
+// kind: absent for a note, "failure" for the message of a frame whose code
+// failed; the window shows both alike.
+function _QUORVEL_log(str, kind) {
     if (__global.__QUORVEL_DEBUG)
         __global.__QUORVEL_DEBUG.add(str);
 }

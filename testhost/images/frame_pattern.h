@@ -15,8 +15,15 @@ bool isFramePattern(const std::string &name);
 // one comes back unchanged.
 std::string frameFileName(const std::string &pattern, long frame);
 
-// The frames of "--frames": "N" (frames 0 to N-1), "A-B", or "A-B:S" (every
-// S-th frame from A up to B). Throws std::invalid_argument with the reason.
+// The frame number whose file name (without its folder) is `name`, for a
+// pattern's file-name part `patternName`; -1 when `name` is none of its files.
+long frameNumberOf(const std::string &patternName, const std::string &name);
+
+// The frames of "--frames": "N" (frames 0 to N-1), or a comma-separated list
+// of "A-B" and "A-B:S" (every S-th frame from A up to B), each frame once in
+// the order named; a bare N in a list is refused, as its meaning would be
+// unclear. A million frames at most. Throws std::invalid_argument with the
+// reason.
 std::vector<long> parseFrameList(const std::string &text);
 
 } // namespace qvh

@@ -3,7 +3,10 @@
 // first time a file needs it (image_io_linux.cpp). Alpha is kept unassociated both ways (OpenImageIO would otherwise
 // premultiply PNG and TIFF on reading and divide on writing), so the values
 // a file holds are the values a layer gets, and a frame's values are the
-// values its file holds.
+// values its file holds. OpenEXR is the exception: its files hold associated
+// (premultiplied) colour by the format's own convention, which every
+// compositor reads, so its colour is multiplied by alpha on writing and
+// divided by it on reading, the host's layers being straight.
 #include "testhost/images/image_backend.h"
 
 #include <OpenImageIO/imageio.h>
@@ -82,6 +85,29 @@ void spreadChannels(const std::vector<float> &in, const ImageSpec &spec, Image &
             d[c] = s[colour == 1 ? 0 : std::min(c, colour - 1)];
         d[3] = alpha >= 0 ? s[alpha] : 1.0f;
     }
+}
+
+bool holdsAssociatedAlpha(const std::string &format)
+{
+    return format == "openexr";
+}
+
+// Straight colour from associated colour; where alpha is 0 (or below) the
+// colour has no straight form and stays as stored.
+void unassociate(Image &image)
+{
+    for (std::size_t p = 0; p + 3 < image.rgba.size(); p += 4) {
+        float a = image.rgba[p + 3];
+        for (int c = 0; c < 3 && a > 0; ++c)
+            image.rgba[p + c] /= a;
+    }
+}
+
+void associate(std::vector<float> &data)
+{
+    for (std::size_t p = 0; p + 3 < data.size(); p += 4)
+        for (int c = 0; c < 3; ++c)
+            data[p + c] *= data[p + 3];
 }
 
 TypeDesc typeOf(SampleType sample)
@@ -168,6 +194,8 @@ Image readImage(const std::string &path)
         fail(path, "cannot read: " + in->geterror());
     Image image(spec.width, spec.height);
     spreadChannels(channels, spec, image);
+    if (holdsAssociatedAlpha(in->format_name()))
+        unassociate(image);
     return image;
 }
 
@@ -181,6 +209,8 @@ void writeImage(const std::string &path, const Image &image, SampleType sample)
     if (!out->open(path, spec))
         fail(path, "cannot open: " + out->geterror());
     std::vector<float> data = channelsToWrite(image, channels);
+    if (channels == 4 && holdsAssociatedAlpha(out->format_name()))
+        associate(data);
     if (!out->write_image(TypeDesc::FLOAT, data.data()) || !out->close())
         fail(path, "cannot write: " + out->geterror());
 }

@@ -72,9 +72,13 @@ const ImageBackend &forWriting(const std::string &path)
 }
 
 // A PNG file is known by its signature, whatever its name. A file that
-// cannot be opened goes where its name points, whose backend says why.
+// cannot be opened goes where its name points, whose backend says why. A
+// folder, a pipe or a device is refused before anything opens it.
 const ImageBackend &forReading(const std::string &path)
 {
+    std::string notFile = os::notRegularFile(path);
+    if (!notFile.empty())
+        throw std::runtime_error(path + ": " + notFile + "; give an image file");
     std::FILE *file = os::openFile(path, "rb");
     if (!file)
         return forWriting(path);

@@ -274,7 +274,8 @@ template <typename T> void putLittle(std::vector<unsigned char> &out, T v)
     out.insert(out.end(), bytes, bytes + sizeof v);
 }
 
-// A single-part scanline file, no compression, channels A, B, G, R as 32-bit floats.
+// A single-part scanline file, no compression, channels A, B, G, R as 32-bit
+// floats, the colour multiplied by alpha as OpenEXR holds it.
 void writeExr(const std::string &path, const Image &image)
 {
     std::vector<unsigned char> out;
@@ -309,8 +310,10 @@ void writeExr(const std::string &path, const Image &image)
         putLittle<int32_t>(out, y);
         putLittle<uint32_t>(out, lineBytes);
         for (int c : {3, 2, 1, 0})
-            for (int x = 0; x < image.width; ++x)
-                putLittle<float>(out, image.pixel(x, y)[c]);
+            for (int x = 0; x < image.width; ++x) {
+                const float *p = image.pixel(x, y);
+                putLittle<float>(out, c == 3 ? p[3] : p[c] * p[3]);  /* OpenEXR colour is premultiplied */
+            }
     }
     File file = openFile(path, "wb");
     writeAll(path, file.get(), out.data(), out.size());

@@ -19,6 +19,11 @@ bool isReadable(const std::string &path);
 // 0: nothing there, 1: a file, 2: a folder.
 int pathKind(const std::string &path);
 bool makeFolder(const std::string &path);
+// Why `path` is no file to read whole ("a folder", "not a regular file: a
+// device, a pipe or a socket"); empty for a regular file or nothing there.
+// Opening or reading a pipe or a device can wait for ever, so a name given
+// for a file is checked first.
+std::string notRegularFile(const std::string &path);
 // Whether `c` separates folders in a path ('/', and on Windows also '\\').
 bool isPathSeparator(char c);
 bool removeFile(const std::string &path);

@@ -40,6 +40,14 @@ int pathKind(const std::string &path)
     return ::stat(path.c_str(), &st) != 0 ? 0 : S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
+std::string notRegularFile(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return "";
+    return S_ISDIR(st.st_mode) ? "a folder" : "not a regular file: a device, a pipe or a socket";
+}
+
 bool makeFolder(const std::string &path) { return ::mkdir(path.c_str(), 0755) == 0; }
 
 bool isPathSeparator(char c) { return c == '/'; }

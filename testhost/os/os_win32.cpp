@@ -66,6 +66,16 @@ bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 bool isReadable(const std::string &path) { return _waccess(wide(path).c_str(), 4) == 0; }
 
+std::string notRegularFile(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return "";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "a folder";
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? "not a regular file: a device, a pipe or a socket" : "";
+}
+
 int pathKind(const std::string &path)
 {
     DWORD attributes = GetFileAttributesW(wide(path).c_str());

@@ -33,6 +33,9 @@ int reportError()
 // Read with stdio so that a folder, which opens, fails at its first read.
 std::string readFile(const std::string &path, const std::string &what)
 {
+    std::string notFile = os::notRegularFile(path);
+    if (!notFile.empty())
+        throw InputError(path + ": " + notFile + "; give the " + what + " as a file");
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(os::openFile(path, "rb"), std::fclose);
     std::string text;
     char buffer[65536];

@@ -1,14 +1,19 @@
 // qvhost params: the parameter list as the host sees it after parameter setup,
 // or a saved project's effect controls as the user sees them.
+#include "base/param_indices.h"
 #include "testhost/effect/arbitrary_calls.h"
 #include "testhost/qvhost/cli.h"
 #include "testhost/qvhost/cli_errors.h"
 #include "testhost/qvhost/cli_support.h"
 #include "testhost/host/param_values.h"
 #include "testhost/os/terminal_text.h"
+#include "testhost/qvhost/plugin_messages.h"
+#include "testhost/scripting/script_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace qvh {
 namespace {
@@ -64,12 +69,53 @@ bool outsideControls(const PF_ParamDef &def, PF_ParamIndex index)
     return index == 0 || def.param_type == PF_Param_GROUP_END || (def.ui_flags & (PF_PUI_INVISIBLE | PF_PUI_NO_ECW_UI));
 }
 
-// One control row, indented by its group depth.
-void printControl(const PF_ParamDef &def, PF_ParamIndex index, int depth, const char *mark)
+// A control's current value as the user reads it; empty for a row without
+// one (a group, a button, the code).
+std::string currentValue(Instance &instance, const PF_ParamDef &def, PF_ParamIndex index)
+{
+    if (!ParamHoldsValue(def.param_type) || def.param_type == PF_Param_ARBITRARY_DATA)
+        return "";
+    return FormatValue(def, instance.layer(index));
+}
+
+// One control row, indented by its group depth, with its value.
+void printControl(Instance &instance, const PF_ParamDef &def, PF_ParamIndex index, int depth, const char *mark)
 {
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    std::printf("%5d  %-14s %-8s %s%s\n", index, ParamTypeName(def.param_type).c_str(), mark, indent.c_str(),
-                TerminalText(def.name).c_str());
+    std::string value = currentValue(instance, def, index);
+    std::string name = indent + TerminalText(def.name);
+    if (!value.empty())
+        name.resize(std::max<std::size_t>(name.size() + 1, 28), ' ');  /* two spaces at least before the value */
+    std::printf("%5d  %-14s %-8s %s%s\n", index, ParamTypeName(def.param_type).c_str(), mark, name.c_str(),
+                value.empty() ? "" : (" " + TerminalText(value)).c_str());
+}
+
+// The plug-in's notes on the code's @param lines, learnt as the host learns
+// them: ticking "Debug" opens the log window, where the plug-in writes each
+// line it ignored, with its number and the reason. Then the update the host
+// sends before it shows the controls. The instance's own Debug value is put
+// back for the listing.
+std::vector<LogEntry> updateWithNotes(Instance &instance)
+{
+    installScriptEngine();
+    listenToDebugLog();
+    bool debug = instance.param(qv::kDebugParam).u.bd.value != 0;
+    DebugLogCapture capture;
+    TickDebug(instance);
+    CommandResult r = instance.updateParamsUI();
+    if (r.err)
+        throw RunError("PF_Cmd_UPDATE_PARAMS_UI failed with error " + std::to_string(r.err));
+    instance.setCheckbox(qv::kDebugParam, debug);
+    return capture.entries();
+}
+
+void printNotes(const std::vector<LogEntry> &notes)
+{
+    if (notes.empty())
+        return;
+    std::printf("@param lines ignored:\n");
+    for (const LogEntry &note : notes)
+        std::printf("  %s\n", TerminalText(note.text).c_str());
 }
 
 // The controls after the update the host sends before it shows them.
@@ -77,22 +123,19 @@ int runControls(const ParamsOptions &o)
 {
     std::unique_ptr<CliSession> session = CliSession::open(o.plugin);
     std::unique_ptr<Instance> instance = session->loadProject(o.project);
-    CommandResult r = instance->updateParamsUI();
-    if (r.err)
-        throw RunError("PF_Cmd_UPDATE_PARAMS_UI failed with error " + std::to_string(r.err));
+    std::vector<LogEntry> notes = updateWithNotes(*instance);
     int depth = 0, shown = 0;
     for (PF_ParamIndex i = 0; i < instance->count(); ++i) {
         PF_ParamDef def = instance->param(i);
         depth -= def.param_type == PF_Param_GROUP_END ? 1 : 0;
         bool hidden = instance->hidden(i), outside = outsideControls(def, i);
         shown += hidden || outside ? 0 : 1;
-        if (o.all)
-            printControl(def, i, depth, hidden ? "hidden" : outside ? "no UI" : "");
-        else if (!hidden && !outside)
-            printControl(def, i, depth, "");
+        if (o.all || (!hidden && !outside))
+            printControl(*instance, def, i, depth, hidden ? "hidden" : outside ? "no UI" : "");
         depth += def.param_type == PF_Param_GROUP_START ? 1 : 0;
     }
     std::printf("%d controls shown\n", shown);
+    printNotes(notes);
     return kExitDone;
 }
 

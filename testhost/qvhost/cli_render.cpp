@@ -21,6 +21,7 @@
 #include "testhost/qvhost/plugin_messages.h"
 #include "testhost/qvhost/render_batch.h"
 #include "testhost/qvhost/render_setup.h"
+#include "testhost/qvhost/render_progress.h"
 #include "testhost/scripting/script_engine.h"
 #include "testhost/effect/smartfx.h"
 #include "testhost/os/terminal_text.h"
@@ -131,6 +132,12 @@ void setBank(Instance &instance, const RenderOptions &o)
             setBankMember(instance, info, text);
 }
 
+void setBank(Instance &instance, const RenderOptions &o)
+{
+    setScalars(instance, o);
+    setVectors(instance, o);
+}
+
 // The code and the sampler popups; the language comes after (chooseLanguage).
 void setSettings(Instance &instance, const RenderOptions &o)
 {
@@ -144,15 +151,6 @@ void setSettings(Instance &instance, const RenderOptions &o)
         instance.setPopup(qv::kMagFilterParam, PopupChoice(o.mag, "--mag", kFilterNames));
     if (!o.min.empty())
         instance.setPopup(qv::kMinFilterParam, PopupChoice(o.min, "--min", kFilterNames));
-}
-
-// Throws when the plug-in fails a change the user made.
-void userChanged(Instance &instance, PF_ParamIndex index, const char *what)
-{
-    CommandResult r = instance.userChangedParam(index);
-    if (r.err)
-        throw RunError(std::string(what) + " failed with error " + std::to_string(r.err) + ": " +
-                                 r.message());
 }
 
 // The language named on the command line, when one is.
@@ -197,29 +195,58 @@ std::vector<LayerSource> layerSources(const RenderOptions &o)
     return sources;
 }
 
-// A sequence has one frame size, its first frame's: a later input frame of
+// The lowest frame number of the files in `folder` that `pattern` (a file
+// name) names; -1 when there is none.
+long lowestFrame(const std::string &folder, const std::string &pattern)
+{
+    std::vector<std::string> names;
+    long lowest = -1;
+    if (os::listFolder(folder, "*", names))
+        for (const std::string &file : names) {
+            long number = frameNumberOf(pattern, file);
+            if (number >= 0 && (lowest < 0 || number < lowest))
+                lowest = number;
+        }
+    return lowest;
+}
+
+// The file whose size an input sequence has: the pattern's lowest-numbered
+// file on disk, the same whichever frames a process renders (a render
+// manager gives each process a chunk); the file itself when it is no
+// pattern.
+std::string referenceFile(const std::string &input)
+{
+    if (!isFramePattern(input))
+        return input;
+    std::size_t name = input.size();
+    while (name > 0 && !os::isPathSeparator(input[name - 1]))
+        --name;
+    long lowest = lowestFrame(name == 0 ? "." : input.substr(0, name), input.substr(name));
+    if (lowest < 0)
+        throw InputError(input + ": no file of the sequence is there (the frame number goes in the file's name)");
+    return frameFileName(input, lowest);
+}
+
+// A sequence has one frame size, its reference file's: an input frame of
 // another size fails its frame instead of making an output of another size.
 void checkSequenceSize(const Composition &comp, const Image &image, const std::string &file)
 {
     if (image.width != comp.width || image.height != comp.height)
         throw std::runtime_error(file + ": " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                                  ", but the sequence's frames are " + std::to_string(comp.width) + "x" +
-                                 std::to_string(comp.height) + " (its first frame's size)");
+                                 std::to_string(comp.height) + " (the size of its lowest-numbered file)");
 }
 
 // Sets the composition's layers for frame `number`: every pattern's file of
-// that frame, then the layers that are the input layer itself. The first
-// frame (`everything`) sets the sequence's size from the input.
-void loadLayers(Composition &comp, const std::vector<LayerSource> &sources, long number, bool everything)
+// that frame, then the layers that are the input layer itself.
+void loadLayers(Composition &comp, const std::vector<LayerSource> &sources, long number)
 {
     for (const LayerSource &s : sources) {
-        if (s.isInput() || !(everything || s.perFrame()))
+        if (!s.perFrame())
             continue;
         std::string file = frameFileName(s.name, number);
         Image image = readInput(file);
-        if (s.index < 0 && everything)
-            comp.width = image.width, comp.height = image.height;
-        else if (s.index < 0)
+        if (s.index < 0)
             checkSequenceSize(comp, image, file);
         comp.setLayer(s.index, image);
     }
@@ -228,13 +255,24 @@ void loadLayers(Composition &comp, const std::vector<LayerSource> &sources, long
             comp.layers[s.index] = comp.sharedInput();
 }
 
-// The test pattern's size: --size, or 1920x1080.
-void setPatternSize(Composition &comp, const RenderOptions &o)
+// Before any frame: the layers read once, and the frame size, from the
+// input or its sequence's reference file. Every file is checked here.
+void loadStillLayers(Composition &comp, const std::vector<LayerSource> &sources)
 {
-    if (!o.size.empty() && !o.input.empty())
-        throw UsageError("--size " + o.size + ": the frame has the size of the --input images; scale them "
-                         "beforehand, or leave --size out");
-    std::string size = o.size.empty() ? "1920x1080" : o.size;
+    for (const LayerSource &s : sources) {
+        if (s.isInput())
+            continue;
+        Image image = readInput(s.perFrame() ? referenceFile(s.name) : s.name);
+        if (s.index < 0)
+            comp.width = image.width, comp.height = image.height;
+        if (!s.perFrame())
+            comp.setLayer(s.index, image);
+    }
+}
+
+// "WxH" as a frame size within the image limits.
+std::pair<long, long> frameSize(const std::string &size)
+{
     long w = 0, h = 0;
     std::size_t x = size.find('x');
     if (x != std::string::npos) {
@@ -245,7 +283,17 @@ void setPatternSize(Composition &comp, const RenderOptions &o)
         w * h > kMaxImagePixels)
         throw UsageError("--size " + size + ": expected WxH, each 1 to " + std::to_string(kMaxImageSide) + ", " +
                          std::to_string(kMaxImagePixels / 1000000) + " million pixels at most");
-    comp.width = w, comp.height = h;
+    return {w, h};
+}
+
+// The test pattern's size: --size, or 1920x1080.
+void setPatternSize(Composition &comp, const RenderOptions &o)
+{
+    if (!o.size.empty() && !o.input.empty())
+        throw UsageError("--size " + o.size + ": the frame has the size of the --input images; scale them "
+                         "beforehand, or leave --size out");
+    std::pair<long, long> size = frameSize(o.size.empty() ? "1920x1080" : o.size);
+    comp.width = size.first, comp.height = size.second;
 }
 
 // Whether the output type holds floats at any depth (OpenEXR, for one).
@@ -257,9 +305,23 @@ bool floatOutput(const std::string &out)
     return sample == SampleType::Half || sample == SampleType::Float;
 }
 
+// The bits per channel of the input's sequence: 8 without one.
+int inputBits(const RenderOptions &o)
+{
+    if (o.input.empty())
+        return 8;
+    try {
+        return storedBits(referenceFile(o.input));
+    } catch (const InputError &) {
+        throw;
+    } catch (const std::runtime_error &e) {
+        throw InputError(e.what());
+    }
+}
+
 // The render's depth: --depth, or one that follows the data: 32 bits where
 // the output type or the input holds floats, 16 for a 16-bit input, else 8.
-DepthChoice chooseDepth(const RenderOptions &o, long firstFrame)
+DepthChoice chooseDepth(const RenderOptions &o)
 {
     if (o.depth != 0 && o.depth != 8 && o.depth != 16 && o.depth != 32)
         throw UsageError("--depth must be 8, 16 or 32");
@@ -270,23 +332,13 @@ DepthChoice chooseDepth(const RenderOptions &o, long firstFrame)
         return {o.depth, ""};
     if (floatOutput(o.out))
         return {32, "the output type holds floats"};
-    int bits = 8;
-    if (!o.input.empty()) {
-        std::string file = frameFileName(o.input, firstFrame);
-        try {
-            bits = storedBits(file);
-        } catch (const std::runtime_error &e) {
-            throw InputError(e.what());
-        }
-    }
+    int bits = inputBits(o);
     if (bits == 32)
         return {32, "the input holds floats"};
-    if (bits == 16)
-        return {16, "the input holds 16 bits"};
-    return {8, ""};
+    return bits == 16 ? DepthChoice{16, "the input holds 16 bits"} : DepthChoice{8, ""};
 }
 
-void setComposition(Composition &comp, Instance &instance, const RenderOptions &o, long firstFrame)
+void setComposition(Composition &comp, Instance &instance, const RenderOptions &o)
 {
     if (o.fps <= 0 || !std::isfinite(o.fps))
         throw UsageError("--fps must be above 0");
@@ -296,29 +348,34 @@ void setComposition(Composition &comp, Instance &instance, const RenderOptions &
     for (const LayerSource &s : sources)
         if (s.index >= 0)
             instance.setCheckbox(qv::kFirstLoadLayerParam + s.index, true);
-    loadLayers(comp, sources, firstFrame, true);  /* every file checked before the first frame */
-    comp.sharedInput();  /* the test pattern made once, shared by every frame */
+    loadStillLayers(comp, sources);
+    if (o.input.empty() || !isFramePattern(o.input))
+        comp.sharedInput();  /* the test pattern or the input made once, shared by every frame */
 }
 
-std::vector<BatchFrame> frames(const RenderOptions &o)
+// The frames --frames or --time names, at --fps.
+std::vector<BatchFrame> frameList(const RenderOptions &o)
 {
     if (!o.time.empty() && !o.frames.empty())
         throw UsageError("--time and --frames exclude each other");
-    std::vector<BatchFrame> list;
-    if (!o.frames.empty()) {
-        std::vector<long> numbers;
-        try {
-            numbers = parseFrameList(o.frames);
-        } catch (const std::invalid_argument &e) {
-            throw UsageError(e.what());
-        }
-        for (long n : numbers)
-            list.push_back({n, frameTime(n, o.fps)});
-    } else {
+    if (o.frames.empty()) {
         double seconds = o.time.empty() ? 0.0 : number(o.time, "--time");
-        list.push_back({std::lround(seconds * o.fps), secondsTime(seconds, o.fps)});
+        return {{std::lround(seconds * o.fps), secondsTime(seconds, o.fps)}};
     }
-    if (list.size() > 1 && o.out != "-" && !isFramePattern(o.out))
+    std::vector<BatchFrame> list;
+    try {
+        for (long n : parseFrameList(o.frames))
+            list.push_back({n, frameTime(n, o.fps)});
+    } catch (const std::invalid_argument &e) {
+        throw UsageError(e.what());
+    }
+    return list;
+}
+
+// The output and thread options, for a render of `count` frames.
+void checkOutputOptions(const RenderOptions &o, std::size_t count)
+{
+    if (count > 1 && o.out != "-" && !isFramePattern(o.out))
         throw UsageError("--frames needs an output name holding #### or %04d for the frame number");
     if (o.out == "-" && os::isTerminal(1))
         throw UsageError("--out -: standard output is a terminal; pipe it into an encoder or a file");
@@ -331,15 +388,13 @@ std::vector<BatchFrame> frames(const RenderOptions &o)
     }
     if (o.threads < 1 || o.threads > 64)
         throw UsageError("--threads must be 1 to 64");
-    return list;
 }
 
-// Ticks "Debug" as the user does: PF_Cmd_USER_CHANGED_PARAM, and the plug-in
-// opens its log window in the host's script engine.
-void tickDebug(Instance &instance)
+std::vector<BatchFrame> frames(const RenderOptions &o)
 {
-    instance.setCheckbox(qv::kDebugParam, true);
-    userChanged(instance, qv::kDebugParam, "ticking Debug");
+    std::vector<BatchFrame> list = frameList(o);
+    checkOutputOptions(o, list.size());
+    return list;
 }
 
 // The log window's lines as the user reads them, newest on top.
@@ -351,17 +406,9 @@ void printDebugLog()
         std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
 }
 
-bool rendersAsGlsl(Instance &instance)
+qv::Language renderedLanguage(Instance &instance)
 {
-    return instance.param(qv::kLanguageParam).u.pd.value == qv::PopupValueOf(qv::Language::Glsl);
-}
-
-// GLSL or Shadertoy: the code compiles, or fails to, alike on every frame
-// (a Lua script's errors may depend on the frame).
-bool rendersCompiledCode(Instance &instance)
-{
-    qv::Language language = qv::LanguageOfPopup(instance.param(qv::kLanguageParam).u.pd.value);
-    return language == qv::Language::Glsl || language == qv::Language::Shadertoy;
+    return qv::LanguageOfPopup(instance.param(qv::kLanguageParam).u.pd.value);
 }
 
 // The status of a batch: what ended it, else the worst of its frames.
@@ -374,35 +421,57 @@ int batchStatus(const BatchReport &report)
     return report.inputFailed ? kExitBadInput : report.renderFailed ? kExitFailed : kExitDone;
 }
 
+BatchSettings batchSettings(Instance &instance, const RenderOptions &o, const DepthChoice &depth)
+{
+    qv::Language language = renderedLanguage(instance);
+    BatchSettings settings;
+    settings.threads = o.threads;
+    settings.failFast = o.failFast;
+    settings.compiled = language == qv::Language::Glsl || language == qv::Language::Shadertoy;
+    settings.asGlsl = language == qv::Language::Glsl;
+    settings.asLua = language == qv::Language::Lua;
+    settings.code = instance.arbitraryText(qv::kCodeParam);
+    settings.codeFile = o.code;
+    settings.quiet = !o.frames.empty();
+    settings.frameRange = !o.frames.empty();
+    settings.depthReason = depth.reason;
+    return settings;
+}
+
+// After a frame range or an interrupted render: what was written, which
+// frames failed, and what stopped it.
+void printSummary(const BatchReport &report, const RenderOptions &o, std::size_t total, const Composition &comp,
+                  const DepthChoice &depth, bool toStdout)
+{
+    if (report.noGl)
+        return;
+    if (!o.frames.empty() || report.interrupted)
+        std::fprintf(toStdout ? stderr : stdout, "wrote %zu frame%s%s%s (%d bits%s%s)\n", report.written,
+                     report.written == 1 ? "" : "s", toStdout ? "" : " to ", toStdout ? " to standard output" : o.out.c_str(),
+                     comp.depth, depth.reason.empty() ? "" : ": ", depth.reason.c_str());
+    std::fflush(stdout);
+    if (!report.failedFrames.empty() && total > 1)
+        std::fprintf(stderr, "qvhost render: %zu of %zu frames failed: %s\n", report.failedFrames.size(), total,
+                     FrameRanges(report.failedFrames).c_str());
+}
+
 int renderAll(Instance &instance, Composition &comp, const RenderOptions &o, const std::vector<BatchFrame> &list,
               const DepthChoice &depth, FrameOutput &output)
 {
     CommandRunner run = [&](PF_Cmd cmd, void *extra, PF_InData &in) { return instance.command(cmd, extra, in); };
     std::vector<LayerSource> sources = layerSources(o);
-    LayerLoader load = [&](Composition &c, long number) { loadLayers(c, sources, number, false); };
-    BatchSettings settings;
-    settings.threads = o.threads;
-    settings.failFast = o.failFast;
-    settings.glsl = rendersAsGlsl(instance);
-    settings.compiled = rendersCompiledCode(instance);
-    settings.code = instance.arbitraryText(qv::kCodeParam);
-    settings.quiet = !o.frames.empty();
-    settings.frameRange = !o.frames.empty();
-    settings.depthReason = depth.reason;
+    LayerLoader load = [&](Composition &c, long number) { loadLayers(c, sources, number); };
+    BatchSettings settings = batchSettings(instance, o, depth);
     installInterruptAbort();
     host().renderEngine = o.renderEngine;  /* from the first frame on: setting up the instance had a user */
     if (o.abortAfter >= 0)
         abortAfter(o.abortAfter);  /* counted from the first frame's start */
     BatchReport report = renderBatch(comp, run, list, settings, load, output);
-    if (!report.noGl && (!o.frames.empty() || report.interrupted))
-        std::fprintf(output.toStdout() ? stderr : stdout, "wrote %zu frame%s%s%s (%d bits%s%s)\n", report.written,
-                     report.written == 1 ? "" : "s", output.toStdout() ? "" : " to ",
-                     output.toStdout() ? " to standard output" : o.out.c_str(), comp.depth,
-                     depth.reason.empty() ? "" : ": ", depth.reason.c_str());
+    printSummary(report, o, list.size(), comp, depth, output.toStdout());
     if (o.debug)
         printDebugLog();
     if (report.interrupted && !report.noGl)
-        std::fprintf(stderr, "qvhost render: interrupted\n");
+        std::fprintf(stderr, "qvhost render: interrupted by %s\n", signalName(interruptStatus()));
     return batchStatus(report);
 }
 
@@ -416,7 +485,7 @@ std::unique_ptr<Instance> makeInstance(CliSession &session, const RenderOptions 
 // would set them; saved when asked before any frame is rendered. Then, for
 // the render only, "Debug" is ticked so that the plug-in's messages reach the
 // host's log window, where qvhost learns of failures.
-std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, const RenderOptions &o, long firstFrame)
+std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, const RenderOptions &o)
 {
     host().allowScriptAccess = o.allowScriptAccess;
     if (o.allowScriptAccess)
@@ -424,16 +493,16 @@ std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, 
     std::unique_ptr<Instance> instance = makeInstance(session, o);
     setSettings(*instance, o);
     setBank(*instance, o);
-    setComposition(comp, *instance, o, firstFrame);
+    setComposition(comp, *instance, o);
     installScriptEngine();
     chooseLanguage(*instance, o);
     if (o.debug)
-        tickDebug(*instance);
+        TickDebug(*instance);  /* the log window opens, with notes on the code's @param lines */
     if (!o.saveProject.empty())
         SaveProject(o.saveProject, *instance);
     listenToDebugLog();
     if (!o.debug && !o.renderEngine)
-        tickDebug(*instance);  /* a render engine reports through the render's errors, with no window */
+        TickDebug(*instance);  /* a render engine reports through the render's errors, with no window */
     return instance;
 }
 
@@ -445,7 +514,7 @@ int renderSession(const RenderOptions &o, const std::vector<BatchFrame> &list, c
     std::unique_ptr<CliSession> session = CliSession::open(o.plugin.empty() ? defaultPluginPath() : o.plugin);
     Composition comp;
     comp.depth = depth.depth;
-    std::unique_ptr<Instance> instance = buildInstance(*session, comp, o, list.front().number);
+    std::unique_ptr<Instance> instance = buildInstance(*session, comp, o);
     return renderAll(*instance, comp, o, list, depth, output);
 }
 
@@ -454,7 +523,7 @@ int renderSession(const RenderOptions &o, const std::vector<BatchFrame> &list, c
 int runRender(const RenderOptions &o)
 {
     std::vector<BatchFrame> list = frames(o);
-    DepthChoice depth = chooseDepth(o, list.front().number);
+    DepthChoice depth = chooseDepth(o);
     FrameOutput output(o.out, depth.depth, o.exrHalf);
     return renderSession(o, list, depth, output);
 }
@@ -515,7 +584,8 @@ void addRenderCommand(CLI::App &app, int &status)
     CLI::App *cmd = app.add_subcommand("render", "Render frames of the effect to image files");
     addInstanceOptions(cmd, *o);
     cmd->add_option("--time", o->time, "Time of the frame in seconds (default 0)");
-    cmd->add_option("--frames", o->frames, "N, A-B or A-B:STEP: frames at --fps, output name with #### or %04d");
+    cmd->add_option("--frames", o->frames, "N: the first N frames (0 to N-1); A-B, A-B:STEP, or a list of those "
+                    "(1-10,20-20,30-40:2): those frames; at --fps, output name with #### or %04d");
     cmd->add_option("--save-project", o->saveProject, "Save the instance built from the options");
     cmd->add_flag("--debug", o->debug, "Tick Debug (the log window opens) and print the log to standard error");
     cmd->add_option("--threads", o->threads, "Render frames on N threads (default 1)");

@@ -129,25 +129,17 @@ CliSession::~CliSession()
 
 std::string QuoteText(const std::string &text)
 {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
+    std::string quoted;
+    for (char c : text) {
         switch (c) {
         case '"': quoted += "\\\""; break;
         case '\\': quoted += "\\\\"; break;
         case '\n': quoted += "\\n"; break;
         case '\t': quoted += "\\t"; break;
-        case '\r': quoted += "\\r"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\x%02X", c);
-                quoted += escape;
-            } else {
-                quoted += char(c);
-            }
+        default: quoted += c;
         }
     }
-    return quoted + "\"";
+    return "\"" + TerminalText(quoted) + "\"";  /* the other controls escaped as everywhere else */
 }
 
 std::string FormatValue(const PF_ParamDef &def, A_long layer)
@@ -209,6 +201,14 @@ std::string FormatDefault(const PF_ParamDef &def)
     if (def.param_type == PF_Param_POPUP)
         text += " of " + std::to_string(def.u.pd.num_choices);
     return text;
+}
+
+void TickDebug(Instance &instance)
+{
+    instance.setCheckbox(qv::kDebugParam, true);
+    CommandResult r = instance.userChangedParam(qv::kDebugParam);
+    if (r.err)
+        throw RunError("ticking Debug failed with error " + std::to_string(r.err) + ": " + r.message());
 }
 
 } // namespace qvh

@@ -44,8 +44,8 @@ private:
 // written.
 void SaveProject(const std::string &file, Instance &instance);
 
-// `text` between double quotes with C escapes for quotes, backslashes,
-// control bytes and NULs.
+// `text` between double quotes with C escapes for quotes, backslashes, line
+// feeds and tabs, and the rest as TerminalText escapes it.
 std::string QuoteText(const std::string &text);
 
 // A value of `def` (its current value, or its default) as a person reads it:
@@ -69,5 +69,10 @@ A_long PopupChoice(const std::string &text, const char *option, const std::vecto
 // already chosen changes nothing, as in the host. A change the plug-in fails
 // is a RunError.
 void ChooseLanguage(Instance &instance, const std::string &language);
+
+// Ticks "Debug" as the user does: PF_Cmd_USER_CHANGED_PARAM, and the plug-in
+// opens its log window in the host's script engine (installed already). A
+// change the plug-in fails is a RunError.
+void TickDebug(Instance &instance);
 
 } // namespace qvh

@@ -11,8 +11,9 @@ namespace {
 
 thread_local DebugLogCapture *current = nullptr;
 
-// The plug-in's log call is "if(_QUORVEL_log) _QUORVEL_log('...');" with the
-// line as an escaped string literal; the script engine reads the literal back.
+// The plug-in's log call is "if(_QUORVEL_log) _QUORVEL_log('...');", or
+// "..., 'failure');" for a failed frame's message, with escaped string
+// literals; the script engine reads the literals back.
 const char kLogCall[] = "_QUORVEL_log('";
 
 void noteLogCall(const std::string &script)
@@ -23,11 +24,23 @@ void noteLogCall(const std::string &script)
         return;
     std::size_t open = at + sizeof kLogCall - 2;  /* at the quote */
     try {
-        for (const std::string &line : scriptEngine().strings("[" + script.substr(open, end + 1 - open) + "]"))
-            current->add(line);
+        std::vector<std::string> arguments = scriptEngine().strings("[" + script.substr(open, end + 1 - open) + "]");
+        if (!arguments.empty())
+            current->add({arguments[0], arguments.size() > 1 && arguments[1] == "failure"});
     } catch (const std::exception &) {
-        /* not a literal after all: nothing learnt */
+        /* not literals after all: nothing learnt */
     }
+}
+
+const std::regex &luaPosition()
+{
+    static const std::regex position(R"(^\[string "[^\n]*?"\]:(\d+): )");
+    return position;
+}
+
+bool endsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
@@ -53,35 +66,31 @@ DebugLogCapture::~DebugLogCapture()
     current = previous_;
 }
 
-bool isNoGlMessage(const std::string &line)
+bool isNoGlMessage(const std::string &message)
 {
     /* GLSL and Shadertoy log the engine's text; a Lua pass raises it at the script's position */
-    static const std::regex luaPosition(R"(^\[string "[^\n]*?"\]:\d+: )");
     std::smatch position;
-    std::size_t at = std::regex_search(line, position, luaPosition) ? position.length(0) : 0;
-    return line.compare(at, sizeof qv::msg::kWindowNotCreated - 1, qv::msg::kWindowNotCreated) == 0;
+    std::size_t at = std::regex_search(message, position, luaPosition()) ? position.length(0) : 0;
+    return message.compare(at, sizeof qv::msg::kWindowNotCreated - 1, qv::msg::kWindowNotCreated) == 0;
 }
 
-bool isCompileFailure(const std::string &line)
-{
-    return line.compare(0, 15, "ERROR::SHADER::") == 0;
-}
-
-bool isFailureMessage(const std::string &line)
-{
-    static const std::regex errorObject(R"(^\(error object is an? \w+ value\)$)");
-    return isCompileFailure(line) || line.find("QUORVEL::INNER_ERROR") != std::string::npos ||
-           line.find("QUORVEL_INNER_ERROR::") != std::string::npos || line.compare(0, 9, "[string \"") == 0 ||
-           std::regex_match(line, errorObject) || line == "not enough memory";
-}
-
-std::string languageHint(const std::string &code)
+std::string languageHint(const std::string &code, const std::string &codeFile, bool asLua, bool asGlsl)
 {
     static const std::regex mainImage(R"(\bmainImage\s*\()"), main(R"(\bmain\s*\()");
-    if (std::regex_search(code, mainImage) && !std::regex_search(code, main))
+    if (!asLua && endsWith(codeFile, ".lua"))
+        return "the code file's name ends in .lua: if it is a Lua script, render it with --language lua";
+    if (asGlsl && std::regex_search(code, mainImage) && !std::regex_search(code, main))
         return "the code defines mainImage and no main: it looks like Shadertoy code; render it with "
                "--language shadertoy";
     return "";
+}
+
+std::string withCodeFileName(const std::string &message, const std::string &codeFile)
+{
+    std::smatch position;
+    if (codeFile.empty() || !std::regex_search(message, position, luaPosition()))
+        return message;
+    return codeFile + ":" + position.str(1) + ": " + message.substr(position.length(0));
 }
 
 } // namespace qvh

@@ -1,7 +1,9 @@
 // What the plug-in tells the user during a render, learnt the way the host
-// can learn it: the lines it adds to its debug log window through
+// can learn it: the entries it adds to its debug log window through
 // AEGP_ExecuteScript. The plug-in is not asked anything it would not be asked
-// in the host; qvhost only listens to the scripts it runs.
+// in the host; qvhost only listens to the scripts it runs. Whether an entry
+// reports a failed frame is the call's own argument, a value the plug-in
+// decided; the text is only shown.
 #pragma once
 
 #include <string>
@@ -9,10 +11,15 @@
 
 namespace qvh {
 
+struct LogEntry {
+    std::string text;
+    bool failure = false;  // the message of a frame whose code failed
+};
+
 // Puts a listener in front of the host's script runner (installed already).
 void listenToDebugLog();
 
-// The log lines the plug-in sends on this thread while the object lives.
+// The log entries the plug-in sends on this thread while the object lives.
 class DebugLogCapture {
 public:
     DebugLogCapture();
@@ -20,33 +27,27 @@ public:
     DebugLogCapture(const DebugLogCapture &) = delete;
     DebugLogCapture &operator=(const DebugLogCapture &) = delete;
 
-    const std::vector<std::string> &lines() const { return lines_; }
-    void add(const std::string &line) { lines_.push_back(line); }
+    const std::vector<LogEntry> &entries() const { return entries_; }
+    void add(LogEntry entry) { entries_.push_back(std::move(entry)); }
 
 private:
     DebugLogCapture *previous_;
-    std::vector<std::string> lines_;
+    std::vector<LogEntry> entries_;
 };
 
-// Whether a line the plug-in logged reports a failure of the user's code:
-// a shader compile or link error, an internal error, or a Lua error (which
-// carries the chunk and line it happened at, or names the type of a value
-// raised that is not text, or is Lua's own "not enough memory", which has no
-// position). Lines a script writes itself with debug.add are
-// not failures; neither is error("text", 0), whose message has no position
-// and reads exactly like a script's returned text.
-bool isFailureMessage(const std::string &line);
+// Whether a failure's message says the engine could not make its OpenGL
+// context (the windowing system refused its hidden window): no frame can
+// render on this machine, which is worth its own advice and status.
+bool isNoGlMessage(const std::string &message);
 
-// Whether a line says the engine could not make its OpenGL context (the
-// windowing system refused its hidden window): no frame can render here.
-bool isNoGlMessage(const std::string &line);
+// Advice for code that failed when it looks like another language than the
+// one it ran as: Shadertoy code (mainImage and no main) run as GLSL, a .lua
+// file run as GLSL or Shadertoy. Empty otherwise.
+std::string languageHint(const std::string &code, const std::string &codeFile, bool asLua, bool asGlsl);
 
-// Whether a failure is the shader compiler's or linker's: the same code
-// fails the same way on every frame.
-bool isCompileFailure(const std::string &line);
-
-// For GLSL code that failed: a hint when it is Shadertoy code (it defines
-// mainImage and no main); empty otherwise.
-std::string languageHint(const std::string &code);
+// A Lua message as qvhost shows it: the position Lua gives the chunk
+// (`[string "first line..."]:3:`) named after the code file instead. For
+// display only.
+std::string withCodeFileName(const std::string &message, const std::string &codeFile);
 
 } // namespace qvh

@@ -23,7 +23,7 @@ namespace {
 // One frame's outcome, reported on one thread at a time.
 struct FrameOutcome {
     FrameResult result;
-    std::vector<std::string> failures;  // what the plug-in logged about the code
+    std::vector<std::string> failures;  // the plug-in's failure entries, and the host's own faults
     bool noGl = false;                  // the engine could not make its OpenGL context
     std::string inputError;
     bool outOfMemory = false;
@@ -76,8 +76,9 @@ private:
 #endif
 
     // Renders the first frame alone; false when the frames after it are not
-    // to be tried: without an OpenGL context none can render, and code that
-    // does not compile fails them all the same way.
+    // to be tried: without an OpenGL context none can render, and GLSL code
+    // that fails, having nothing that changes from frame to frame but the
+    // values it reads, fails them all the same way.
     bool firstFrame()
     {
         FrameOutcome outcome = renderOne(frames_[0]);
@@ -87,16 +88,21 @@ private:
             report_.noGl = true;
             return false;
         }
-        bool compileFailed = settings_.compiled && !interrupted() &&
-                             (std::any_of(outcome.failures.begin(), outcome.failures.end(), isCompileFailure) ||
-                              isCompileFailure(outcome.result.message));
+        bool codeFailed = settings_.compiled && !interrupted() && pluginFailed(outcome) &&
+                          outcome.result.err() != PF_Interrupt_CANCEL;
         take(0, outcome);
-        if (compileFailed && frames_.size() > 1) {
+        if (codeFailed && frames_.size() > 1) {
             progress_.interrupt();
-            std::fprintf(stderr, "qvhost render: the code does not compile: the remaining %zu frames were not "
-                                 "rendered\n", frames_.size() - 1);
+            std::fprintf(stderr, "qvhost render: the first frame failed, and GLSL code fails every frame alike: "
+                                 "the remaining %zu frames were not rendered\n", frames_.size() - 1);
         }
-        return !compileFailed;
+        return !codeFailed;
+    }
+
+    // Whether the plug-in failed the frame (not its input, nor the host).
+    static bool pluginFailed(const FrameOutcome &o)
+    {
+        return o.inputError.empty() && !o.outOfMemory && (o.result.err() || !o.result.output || !o.failures.empty());
     }
 
     void otherFrames()
@@ -129,6 +135,7 @@ private:
             say("qvhost render: frame %ld: out of memory%s\n", frames_[i].number, "");
         }
         report_.renderFailed = failed_ = true;
+        report_.failedFrames.push_back(frames_[i].number);
         return [this, i] { leaveBlank(i); };
     }
 
@@ -142,14 +149,12 @@ private:
             DebugLogCapture capture;
             std::size_t modalBefore = Host::modalFaultsOnThisThread();
             outcome.result = SmartFx(comp, run_).renderFrame(frame.time);
-            for (const std::string &line : capture.lines()) {
-                outcome.noGl = outcome.noGl || isNoGlMessage(line);
-                if (settings_.glsl || isFailureMessage(line) || isNoGlMessage(line))
-                    outcome.failures.push_back(line);
-            }
+            for (const LogEntry &entry : capture.entries())
+                if (entry.failure)
+                    outcome.failures.push_back(entry.text);
             if (Host::modalFaultsOnThisThread() != modalBefore)
                 outcome.failures.push_back(modalFaultMessage(Host::modalFaultsOnThisThread() - modalBefore));
-            outcome.noGl = outcome.noGl || isNoGlMessage(outcome.result.message);
+            outcome.noGl = noContext(outcome);
         } catch (const std::bad_alloc &) {
             outcome.outOfMemory = true;
         } catch (const std::runtime_error &e) {
@@ -157,6 +162,14 @@ private:
         }
         outcome.took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return outcome;
+    }
+
+    // A failure that says the engine had no OpenGL context.
+    static bool noContext(const FrameOutcome &o)
+    {
+        bool failed = o.result.err() || !o.failures.empty();
+        return failed && (std::any_of(o.failures.begin(), o.failures.end(), isNoGlMessage) ||
+                          isNoGlMessage(o.result.message));
     }
 
     void say(const char *format, long number, const std::string &text)
@@ -172,20 +185,23 @@ private:
         long number = frames_[i].number;
         if (interrupted())
             return [this, i] { skip(i); };  /* the frame was asked to stop: nothing of it is kept */
-        bool ok = check(number, o);
-        failed_ = failed_ || !ok;
-        progress_.frameDone(number, frameSeconds(frames_[i].time), o.took, ok);
-        if (!ok)
+        if (!check(number, o)) {
+            failed_ = true;
+            report_.failedFrames.push_back(number);
+            progress_.frameFailed(number, frameSeconds(frames_[i].time), o.took);
             return [this, i] { leaveBlank(i); };  /* a failed frame must not replace a good file */
+        }
         const World &world = *o.result.output;
         auto image = std::make_shared<Image>(world.toImage());
         std::string size = std::to_string(world.width()) + "x" + std::to_string(world.height()) + ", " +
                            std::to_string(world.depth()) + " bits" +
                            (settings_.depthReason.empty() ? "" : ": " + settings_.depthReason);
-        return [this, i, number, image, size] { writeFrame(i, number, *image, size); };
+        double took = o.took;
+        return [this, i, image, size, took] { writeFrame(i, *image, size, took); };
     }
 
-    // Reports what went wrong in the frame; false when anything did.
+    // Reports what went wrong in the frame, the hint on the language first;
+    // false when anything did.
     bool check(long number, const FrameOutcome &o)
     {
         if (!o.inputError.empty()) {
@@ -198,32 +214,52 @@ private:
             report_.renderFailed = true;
             return false;
         }
+        if (!pluginFailed(o))
+            return true;
+        hintOnce();
         const FrameResult &r = o.result;
-        if (r.err() || !r.output) {
+        if (r.err() || !r.output)
             say("qvhost render: frame %ld failed with error %s\n", number,
-                std::to_string(r.err()) + (r.message.empty() ? "" : ": " + r.message));
-        }
+                std::to_string(r.err()) + (r.message.empty() ? "" : ": " + shown(r.message)));
         for (const std::string &line : o.failures)
-            say("qvhost render: frame %ld: %s\n", number, line);
-        bool ok = !r.err() && r.output && o.failures.empty();
-        if (!ok && !hinted_ && settings_.glsl && !settings_.code.empty()) {
-            std::string hint = languageHint(settings_.code);
-            if (!hint.empty())
-                std::fprintf(stderr, "qvhost render: %s\n", TerminalText(hint).c_str());
-            hinted_ = true;
-        }
-        report_.renderFailed = report_.renderFailed || !ok;
-        return ok;
+            say("qvhost render: frame %ld: %s\n", number, shown(line));
+        report_.renderFailed = true;
+        return false;
     }
 
-    // On the writer's thread, the only one that touches output_.
-    void writeFrame(std::size_t i, long number, const Image &image, const std::string &size)
+    void hintOnce()
     {
+        std::string hint = hinted_ ? "" : languageHint(settings_.code, settings_.codeFile, settings_.asLua,
+                                                        settings_.asGlsl);
+        hinted_ = true;
+        if (!hint.empty()) {
+            progress_.interrupt();
+            std::fprintf(stderr, "qvhost render: %s\n", TerminalText(hint).c_str());
+        }
+    }
+
+    // A message of the plug-in's as the user reads it: a Lua position names
+    // the code file.
+    std::string shown(const std::string &message) const
+    {
+        return settings_.asLua ? withCodeFileName(message, settings_.codeFile) : message;
+    }
+
+    // On the writer's thread, the only one that touches output_. A frame
+    // still queued when the render is interrupted is not written.
+    void writeFrame(std::size_t i, const Image &image, const std::string &size, double took)
+    {
+        long number = frames_[i].number;
+        if (interrupted())
+            return skip(i);
         std::string problem;
         try {
+            auto start = std::chrono::steady_clock::now();
             std::string name = output_.write(i, number, image);
+            double wrote = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::lock_guard<std::mutex> lock(reportMutex_);
             ++report_.written;
+            progress_.frameWritten(number, frameSeconds(frames_[i].time), took, wrote, name);
             if (!settings_.quiet)
                 std::fprintf(output_.toStdout() ? stderr : stdout, "wrote %s (%s)\n", TerminalText(name).c_str(), size.c_str());
             return;
@@ -235,6 +271,8 @@ private:
         std::lock_guard<std::mutex> lock(reportMutex_);
         say("qvhost render: frame %ld: %s\n", number, problem);
         report_.renderFailed = failed_ = true;
+        report_.failedFrames.push_back(number);
+        progress_.frameFailed(number, frameSeconds(frames_[i].time), took);
     }
 
     // The failed frame's place in a raw stream: transparent, of the size of

@@ -176,14 +176,15 @@ protected:
         return folder;
     }
 
-    // Renders a code example to out.exr at 32 bits, with "Debug" ticked.
+    // Renders a code example to out.tif at 32 bits (float, straight alpha: an
+    // OpenEXR file would hold premultiplied colour), with "Debug" ticked.
     CommandRun render(const Example &e, const std::string &folder)
     {
         std::ofstream(folder + "/code.txt", std::ios::binary) << e.code;
         bool sized = e.options.find("--size") != std::string::npos || e.options.find("--input") != std::string::npos;
         return runCommand("cd '" + folder + "' && '" + qvhostPath() +
                           "' render --code code.txt --language " + (e.language == "shadertoy" ? "shadertoy" : e.language) +
-                          (sized ? "" : " --size 64x64") + " --depth 32 --debug" + e.options + " --out out.exr 2>&1");
+                          (sized ? "" : " --size 64x64") + " --depth 32 --debug" + e.options + " --out out.tif 2>&1");
     }
 
     // Runs an sh example with qvhost on the PATH, stopping at the first failure.
@@ -201,7 +202,7 @@ protected:
         float want[4];
         ASSERT_EQ(std::sscanf(spec.c_str(), "%d,%d = %f,%f,%f,%f", &x, &y, &want[0], &want[1], &want[2], &want[3]), 6)
             << "pixel X,Y = R,G,B,A: " << spec;
-        qvh::Image image = qvh::readImage(folder + "/out.exr");
+        qvh::Image image = qvh::readImage(folder + "/out.tif");
         ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height) << spec;
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(image.pixel(x, y)[c], want[c], 0.01) << "pixel " << spec << ", channel " << c;
@@ -227,9 +228,10 @@ protected:
             if (x.kind == "control") {
                 bool found = false;
                 std::istringstream in(run.output);
-                for (std::string l; std::getline(in, l) && !found;)
-                    found = l.size() > x.text.size() && l.compare(l.size() - x.text.size(), x.text.size(), x.text) == 0 &&
-                            l[l.size() - x.text.size() - 1] == ' ';
+                for (std::string l; std::getline(in, l) && !found;) {  /* the name, then the end or the value */
+                    std::size_t at = l.find(" " + x.text), end = at + 1 + x.text.size();
+                    found = at != std::string::npos && (end == l.size() || l.compare(end, 2, "  ") == 0);
+                }
                 EXPECT_TRUE(found) << "no control \"" << x.text << "\" in:\n" << run.output;
             } else if (x.kind == "shown") {
                 EXPECT_TRUE(hasLine(run.output, x.text + " controls shown")) << run.output;

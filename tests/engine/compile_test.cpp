@@ -53,19 +53,18 @@ TEST_F(EngineTest, WrapPutsThePreludeInFront)
     EXPECT_EQ(qv::EngineProbe(engine())->fragmentSource, kFill);
 }
 
-TEST_F(EngineTest, SyntaxErrorGivesFragmentMessageThenLinkMessage)
+// The link that follows a compile error fails too, and its message would
+// only repeat the compiler's: it is not queued.
+TEST_F(EngineTest, SyntaxErrorGivesTheFragmentMessageAlone)
 {
     Frame frame(8, 8, 8);
     frame.output.fill(9, 8, 7, 6);
     EXPECT_EQ(engine().render("void main(){ outColor = vec4(1.0) }", &frame.ctx, true), qv::PassResult::CompileFailed);
     ASSERT_TRUE(engine().hasError());
     std::string first = engine().popError();
-    ASSERT_TRUE(engine().hasError());
-    std::string second = engine().popError();
     EXPECT_FALSE(engine().hasError());
     EXPECT_EQ(first.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u) << first;
     EXPECT_GT(first.size(), std::string("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n").size());
-    EXPECT_EQ(second.rfind("ERROR::SHADER::PROGRAM::LINKING_FAILED\n", 0), 0u) << second;
     for (int y = 0; y < 8; ++y)  /* the output keeps what it held */
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(frame.output.get(x, y, 0), 9);
@@ -87,7 +86,7 @@ TEST_F(EngineTest, EmptyFullGlslCodeFailsToCompile)
     Frame frame(8, 8, 8);
     std::string log = render(frame, "", false);
     EXPECT_EQ(log.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u) << log;
-    EXPECT_NE(log.find("ERROR::SHADER::PROGRAM::LINKING_FAILED\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LINKING_FAILED"), std::string::npos) << log;
 }
 
 TEST_F(EngineTest, CodeEndsAtItsFirstNul)

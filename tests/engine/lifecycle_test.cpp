@@ -106,7 +106,6 @@ TEST_F(LifecycleTest, MessagesComeBackInQueueOrder)
     engine.render("x", &frame.ctx, true);
     EXPECT_EQ(engine.popError(), "QUORVEL_INNER_ERROR::\nUser data lost while rendering.");
     EXPECT_EQ(engine.popError().rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u);
-    EXPECT_EQ(engine.popError().rfind("ERROR::SHADER::PROGRAM::LINKING_FAILED\n", 0), 0u);
     EXPECT_FALSE(engine.hasError());
 }
 

@@ -47,7 +47,7 @@ TEST_F(EngineTest, AFailingSourceQueuesTheSameMessagesEveryTime)
         EXPECT_EQ(frame.output.get(1, 1, 0), 9) << "nothing drawn";
     }
     EXPECT_EQ(first.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\n", 0), 0u);
-    EXPECT_NE(first.find("ERROR::SHADER::PROGRAM::LINKING_FAILED\n"), std::string::npos);
+    EXPECT_EQ(first.find("LINKING_FAILED"), std::string::npos);
 }
 
 TEST_F(EngineTest, TheCacheIsBoundedAndEvictsTheLeastRecentlyUsed)

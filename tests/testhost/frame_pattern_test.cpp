@@ -32,7 +32,10 @@ TEST(FramePattern, FrameListsAndTheirMistakes)
     EXPECT_EQ(qvh::parseFrameList("5-7"), (std::vector<long>{5, 6, 7}));
     EXPECT_EQ(qvh::parseFrameList("4-4"), (std::vector<long>{4}));
     EXPECT_EQ(qvh::parseFrameList("1-10:4"), (std::vector<long>{1, 5, 9}));
-    for (const char *bad : {"", "0", "-3", "a-b", "3-1", "1-5:0", "1:2-5", "1-5:", "1.5-3", "1-999999999999"})
+    EXPECT_EQ(qvh::parseFrameList("1-3,20-20,30-34:2"), (std::vector<long>{1, 2, 3, 20, 30, 32, 34}));
+    EXPECT_EQ(qvh::parseFrameList("5-6,1-2,6-7"), (std::vector<long>{5, 6, 1, 2, 7}));  /* each frame once */
+    for (const char *bad : {"", "0", "-3", "a-b", "3-1", "1-5:0", "1:2-5", "1-5:", "1.5-3", "1-999999999999",
+                            "1-3,20", "1-3,", ",1-3", "1-3,,5-6", "0-99999999", "2000000"})
         EXPECT_THROW(qvh::parseFrameList(bad), std::invalid_argument) << bad;
 }
 

@@ -112,9 +112,8 @@ TEST_F(FrameTest, CompileErrorsReachTheLogFragmentMessageFirst)
     ASSERT_EQ(logs.size(), 1u);
     const std::string &log = logs[0];
     EXPECT_EQ(log.rfind("if(_QUORVEL_log) _QUORVEL_log('ERROR::SHADER::FRAGMENT::COMPILATION_FAILED\\n", 0), 0u) << log;
-    std::size_t link = log.find("ERROR::SHADER::PROGRAM::LINKING_FAILED\\n");
-    EXPECT_NE(link, std::string::npos) << log;
-    EXPECT_EQ(log.substr(log.size() - 3), "');");
+    EXPECT_EQ(log.find("LINKING_FAILED"), std::string::npos) << log;  /* it would repeat the compiler */
+    EXPECT_EQ(log.substr(log.size() - 14), "', 'failure');");
     for (A_long y = 0; y < r.output->height(); ++y)
         for (A_long x = 0; x < r.output->width(); ++x)
             for (int c = 0; c < 4; ++c)

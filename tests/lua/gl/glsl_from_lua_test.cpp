@@ -68,7 +68,7 @@ TEST_F(GlslFromLuaTest, CompileErrorsStopTheScriptWithTheEngineReport)
 {
     std::string m = error("qv.glsl(42) return 'went on'");
     EXPECT_EQ(m.rfind("ERROR::SHADER::FRAGMENT::COMPILATION_FAILED", 0), 0u) << m;
-    EXPECT_NE(m.find("ERROR::SHADER::PROGRAM::LINKING_FAILED"), std::string::npos) << m;
+    EXPECT_EQ(m.find("LINKING_FAILED"), std::string::npos) << m;
     m = error("qv.full_glsl('void main(){ outColor = vec4(1.0); }')");  // no prelude: outColor unknown
     EXPECT_EQ(m.rfind("ERROR::SHADER::", 0), 0u) << m;
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ TEST_F(FarmRenderTest, RenderEngineFailsFailedFramesAndOpensNoDialog)
     } cases[] = {
         {"lua", "error('the script broke')", "", 1, "the script broke"},
         {"lua", "x = = 1", "", 1, "unexpected symbol"},
-        {"lua", "qv.glsl('void main() { nonsense }')", "", 1, "nonsense"},
+        {"lua", "qv.glsl('void main() { nonsense }')", "", 1, "unexpected '}'"},
         {"glsl", "void main() { gl_FragColor = nothing; }", "", 1, "nothing"},
         {"lua", "qv.js('alert(1)') qv.in2out()", "--allow-script-access", 1, "not available in the render engine"},
         {"lua", "qv.alert('look at me') qv.in2out()", "", 0, ""},
@@ -101,17 +102,18 @@ TEST_F(FarmRenderTest, UnwritableUserFolderIsNamedWithItsReason)
 }
 
 // With a frame range and standard error no terminal, each frame gets a line:
-// its number, its time and whether it rendered.
+// its number, its time and whether its file was written (in the order the
+// files were put in place, which a failure need not wait for).
 TEST_F(FarmRenderTest, FrameRangesLogOneLinePerFrame)
 {
     CommandRun run = render("if time > 0.05 then error('late frame') end qv.in2out()", "lua", "f_####.png",
                             "--frames 0-2 --render-engine");
     EXPECT_EQ(run.status, 1) << run.output;
-    static const std::regex line(R"(qvhost render: frame (\d) \(([0-9.]+) s\): (done|FAILED) in [0-9.]+ s, \d/3)");
-    std::string found;
+    static const std::regex line(R"(qvhost render: frame (\d) \(([0-9.]+) s\): (wrote \S*f_\d{4}\.png, render|FAILED after) [0-9.]+ s)");
+    std::set<std::string> found;
     for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it)
-        found += (*it)[1].str() + "@" + (*it)[2].str() + "=" + (*it)[3].str() + " ";
-    EXPECT_EQ(found, "0@0.000=done 1@0.042=done 2@0.083=FAILED ") << run.output;
+        found.insert((*it)[1].str() + "@" + (*it)[2].str() + "=" + (*it)[3].str().substr(0, 5));
+    EXPECT_EQ(found, (std::set<std::string>{"0@0.000=wrote", "1@0.042=wrote", "2@0.083=FAILE"})) << run.output;
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(LuaFrameTest, AnErrorIsLoggedAndPixelsWrittenBeforeItStay)
     EXPECT_EQ(pixel(*r.output, 2, 2), (std::vector<uint8_t>{0, 0, 0, 0}));  // cleared, not the host's garbage
     EXPECT_EQ(logScripts(), std::vector<std::string>{
                                 "if(_QUORVEL_log) _QUORVEL_log('[string \\\"qv.setColor(1, 2, 1, 1, 0, 0)...\\\"]:2: "
-                                "Wrong parameter type: An integer should be sent');"});
+                                "Wrong parameter type: An integer should be sent', 'failure');"});
 }
 
 TEST_F(LuaFrameTest, AFirstLineSyntaxErrorIsAtLineOne)
@@ -97,7 +97,7 @@ TEST_F(LuaFrameTest, ARunawayScriptStopsWhenTheHostCancels)
     EXPECT_EQ(r.err(), PF_Interrupt_CANCEL);
     EXPECT_GT(qvh::abortAsks(), 0);
     EXPECT_EQ(logScripts(), std::vector<std::string>{
-                                "if(_QUORVEL_log) _QUORVEL_log('Script stopped: the host cancelled the render.');"});
+                                "if(_QUORVEL_log) _QUORVEL_log('Script stopped: the host cancelled the render.', 'failure');"});
 }
 
 TEST_F(LuaFrameTest, ScriptsThatEndAreNotCancelled)

@@ -181,7 +181,7 @@ TEST_F(CliCases, FailuresOfTheCodeAreFailuresOfTheRender)
         {"render --code @/bad.st.glsl --language shadertoy --size 8x8 --out @/a.png", 1, "0:3("},
         {"render --code @/gradient.st.glsl --language shadertoy --size 8x8 --out @/a.png", 0, "", {"@/a.png"}, {}, "wrote", -1, "frame"},
         // a Lua error, at the script's own line
-        {"render --code @/bad.lua --language lua --size 8x8 --out @/a.png", 1, "frame 0: [string \"qv.in2out()...\"]:3:"},
+        {"render --code @/bad.lua --language lua --size 8x8 --out @/a.png", 1, "bad.lua:3: attempt to perform arithmetic"},
         {"render --code @/table-error.lua --language lua --size 8x8 --out @/a.png", 1,
          "frame 0: (error object is a table value)"},
         // the other frames are finished, or not with --fail-fast
@@ -203,7 +203,7 @@ TEST_F(CliCases, FailuresOfTheCodeAreFailuresOfTheRender)
 
 // A failed frame writes no file, so a mistake in the code cannot overwrite a
 // good sequence; in a raw stream it keeps its place as a transparent frame.
-// Code that does not compile fails every frame alike: the first says so once.
+// GLSL code that fails fails every frame alike: the first says so once.
 TEST_F(CliCases, AFailedFrameWritesNoFile)
 {
     ASSERT_EQ(run("render --size 4x4 --frames 0-4 --out @/good-####.png"), 0) << read(path("stderr"));
@@ -213,7 +213,8 @@ TEST_F(CliCases, AFailedFrameWritesNoFile)
         good.push_back(goodFile(f));
     const Case cases[] = {
         {"render --code @/bad.glsl --size 4x4 --frames 0-4 --threads 2 --out @/good-####.png", 1,
-         "the code does not compile: the remaining 4 frames were not rendered", {}, {}, "", -1, "frame 1:"},
+         "the first frame failed, and GLSL code fails every frame alike: the remaining 4 frames were not rendered", {},
+         {}, "", -1, "frame 1:"},
         {"render --code @/bad.st.glsl --language shadertoy --size 4x4 --frames 0-4 --out @/good-####.png", 1,
          "frame 0: ERROR::SHADER::", {}, {}, "", -1, "frame 4:"},
         // a Lua error may depend on the frame: the others are rendered
@@ -367,10 +368,10 @@ TEST_F(CliCases, ParamsOfAProjectShowTheControlsTheCodeNames)
 {
     const Case cases[] = {
         {"project new @/ripple.json --code " + sourcePath("examples/ripple.glsl"), 0, "", {"@/ripple.json"}},
-        {"params --project @/ripple.json", 0, "", {}, {}, "\n   15  float slider                Strength\n"},
-        {"params --project @/ripple.json", 0, "", {}, {}, "\n   41  point                       Centre\n"},
+        {"params --project @/ripple.json", 0, "", {}, {}, "\n   15  float slider                Strength                 0\n"},
+        {"params --project @/ripple.json", 0, "", {}, {}, "\n   41  point                       Centre                   (0, 0)\n"},
         {"params --project @/ripple.json", 0, "", {}, {}, "\n16 controls shown\n"},  /* 8 always, 8 of the bank */
-        {"params --project @/ripple.json --all", 0, "", {}, {}, "\n   16  float slider   hidden       Slider 1\n"},
+        {"params --project @/ripple.json --all", 0, "", {}, {}, "\n   16  float slider   hidden       Slider 1                 0\n"},
         {"params --all", 2, "--all requires --project"},
     };
     for (const Case &c : cases)
@@ -412,9 +413,9 @@ TEST_F(CliCases, FramePatternsFormatsAndStandardOutput)
 
 // Every error that stops a script fails its frame, whatever raised it: the
 // plug-in's argument checks, the refusals of what untrusted scripts may
-// reach, the memory cap, refused patterns, Lua's own library. A text the
-// script returns is no failure, nor is an error raised at level 0, which
-// reads exactly like one.
+// reach, the memory cap, refused patterns, Lua's own library, and an error
+// raised at level 0, which reads like returned text; a text the script
+// returns is no failure.
 TEST_F(CliCases, EveryErrorThatStopsAScriptFailsItsFrame)
 {
     const struct {
@@ -422,7 +423,7 @@ TEST_F(CliCases, EveryErrorThatStopsAScriptFailsItsFrame)
         int status;
         const char *message;
     } rows[] = {
-        {"qv.setColor('ten', 0, 1, 1, 1, 1)", 1, "frame 0: [string \"qv.setColor('ten', 0, 1, 1, 1, 1)\"]:1: Wrong parameter type"},
+        {"qv.setColor('ten', 0, 1, 1, 1, 1)", 1, "refused.lua:1: Wrong parameter type"},
         {"qv.ch('slider', 42)", 1, "Index should be an integer in range 0~9."},
         {"return qv.ch('slider', 42)", 1, "frame 0: [string \"return qv.ch('slider', 42)\"]: Index should be"},
         {"os.exit(1)", 1, "os.exit is not available"},
@@ -430,12 +431,12 @@ TEST_F(CliCases, EveryErrorThatStopsAScriptFailsItsFrame)
         {"local f = io.open('/etc/passwd')", 1, "io.open is not allowed"},
         {"local s = qv.request.get(1, '127.0.0.1', 9, '/', '', '')", 1, "qv.request is not allowed"},
         {"setmetatable({}, {__gc = print})", 1, "Finalizers (__gc) are not available"},
-        {"local s = string.rep('x', (1 << 30) + 1)", 1, "]:1: not enough memory"},
+        {"local s = string.rep('x', (1 << 30) + 1)", 1, "refused.lua:1: not enough memory"},
         {"local s = ('x'):rep(1 << 29) local t = s .. s .. s", 1, "frame 0: not enough memory\n"},
         {"local i = string.rep('a', 3000):find('.-.-.-.-.-.-b')", 1, "Pattern too complex"},
         {"local s = string.rep('x', 1 << 62)", 1, "resulting string too large"},
         {"return 'a text'", 0, ""},
-        {"error('stop', 0)", 0, ""},
+        {"error('stop', 0)", 1, "frame 0: stop\n"},  /* the plug-in says it failed, whatever the text */
     };
     for (const auto &row : rows) {
         write("refused.lua", row.script);
@@ -447,7 +448,7 @@ TEST_F(CliCases, EveryErrorThatStopsAScriptFailsItsFrame)
     }
 }
 
-// A sequence keeps one frame size (its first frame's), a movie is refused
+// A sequence keeps one frame size (its lowest-numbered file's), a movie is refused
 // rather than read as its first frame over and over, and without --depth the
 // depth follows the input and the output type.
 TEST_F(CliCases, SequencesMoviesAndTheDefaultDepth)
@@ -504,7 +505,7 @@ TEST_F(CliCases, ProgressLineOnATerminalEndsWithANewline)
     std::string line = "script -qec \"" + render + "\" /dev/null >" + path("tty");
     ASSERT_EQ(std::system(line.c_str()), 0) << read(path("tty"));
     std::string tty = read(path("tty"));
-    static const std::regex progress(R"(\rrendered 3/3 frames \(100%\), \d+:\d\d elapsed, about 0:00 left)");
+    static const std::regex progress(R"(\rfinished 3/3 frames \(100%\), \d+:\d\d elapsed, about 0:00 left)");
     EXPECT_TRUE(std::regex_search(tty, progress)) << tty;  /* the elapsed time is the machine's */
     std::size_t summary = tty.find("wrote 3 frames");
     ASSERT_NE(summary, std::string::npos) << tty;
@@ -625,7 +626,7 @@ TEST_F(CliCases, ASecondInterruptEndsTheProcessAtOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(exists(path("ready")));
     ::kill(child, SIGINT);
-    for (int i = 0; i < 100 && read(path("stderr")).find("Ctrl-C again") == std::string::npos; ++i)
+    for (int i = 0; i < 100 && read(path("stderr")).find("a second one ends it at once") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(child, SIGINT);
     int status = 0;
@@ -639,7 +640,7 @@ TEST_F(CliCases, ASecondInterruptEndsTheProcessAtOnce)
     ASSERT_TRUE(WIFEXITED(status)) << read(path("stderr"));
     EXPECT_EQ(WEXITSTATUS(status), 130);
     std::string err = read(path("stderr"));
-    EXPECT_NE(err.find("Ctrl-C again"), std::string::npos) << err;
+    EXPECT_NE(err.find("a second one ends it at once"), std::string::npos) << err;
     EXPECT_EQ(err.find("qvhost render: interrupted"), std::string::npos) << err;
     ::close(input[0]);
     ::close(input[1]);

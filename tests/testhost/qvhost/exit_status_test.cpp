@@ -93,7 +93,7 @@ TEST_F(ExitStatus, EachCommandEndsAlike)
         {"edit @/none.json --user @/user.js", 2, "none.json: cannot read the project"},
         {"press @/none.json 14", 2, "qvhost: " + expand("@/none.json: cannot read the project")},
         {"project show @/none.json", 2, "none.json: cannot read the project"},
-        {"project show @/", 2, "cannot read the project"},  /* a folder opens, but cannot be read */
+        {"project show @/", 2, ": a folder; give the project as a file"},  /* refused before it is opened */
         {"project set-code @/p.json @/none.glsl", 2, "none.glsl: cannot read the code file"},
         // the work fails: a frame, a write
         {"render --code @/bad.glsl --size 4x4 --out @/o.png", 1, "frame 0: "},
