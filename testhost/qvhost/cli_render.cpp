@@ -132,12 +132,6 @@ void setBank(Instance &instance, const RenderOptions &o)
             setBankMember(instance, info, text);
 }
 
-void setBank(Instance &instance, const RenderOptions &o)
-{
-    setScalars(instance, o);
-    setVectors(instance, o);
-}
-
 // The code and the sampler popups; the language comes after (chooseLanguage).
 void setSettings(Instance &instance, const RenderOptions &o)
 {
