@@ -12,7 +12,7 @@ build=${1:-build}
 files=$(/usr/bin/python3 - "$build" <<'PY'
 import json, os, sys
 root = os.getcwd() + os.sep
-ours = ("base", "bridge", "engine", "host", "lua", "model", "sandbox", "storage", "support",
+ours = ("base", "bridge", "engine", "host", "lua", "measure", "model", "sandbox", "storage", "support",
         "translate", "ui", "testhost", "bench")
 for entry in json.load(open(os.path.join(sys.argv[1], "compile_commands.json"))):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
