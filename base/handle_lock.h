@@ -11,7 +11,7 @@ namespace qv {
 
 // Runs a host call on a clean-up path (a destructor, or while another
 // exception unwinds), where nothing may be thrown: what it throws is dropped.
-template <class Call> void CallDroppingThrow(Call &&call) noexcept
+template <class Call> void callDroppingThrow(Call &&call) noexcept
 {
     try {
         call();
@@ -28,7 +28,7 @@ public:
     ~HandleLock()
     {
         if (data_)
-            CallDroppingThrow([this] { utils_->host_unlock_handle(handle_); });
+            callDroppingThrow([this] { utils_->host_unlock_handle(handle_); });
     }
     HandleLock(const HandleLock &) = delete;
     HandleLock &operator=(const HandleLock &) = delete;
@@ -54,7 +54,7 @@ public:
     }
     ~MemLock()
     {
-        CallDroppingThrow([this] { unlock(); });
+        callDroppingThrow([this] { unlock(); });
     }
     MemLock(const MemLock &) = delete;
     MemLock &operator=(const MemLock &) = delete;

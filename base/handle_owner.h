@@ -39,7 +39,7 @@ public:
     void reset() noexcept
     {
         if (Handle h = release())
-            CallDroppingThrow([this, h] { free_(h); });
+            callDroppingThrow([this, h] { free_(h); });
     }
 
 private:
@@ -68,7 +68,7 @@ public:
     ~ReleaseOnExit()
     {
         if (pending_)
-            CallDroppingThrow(release_);
+            callDroppingThrow(release_);
     }
     ReleaseOnExit(const ReleaseOnExit &) = delete;
     ReleaseOnExit &operator=(const ReleaseOnExit &) = delete;

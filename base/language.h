@@ -11,7 +11,7 @@ namespace qv {
 
 enum class Language : int32_t { Glsl = 0, Shadertoy = 1, Lua = 2 };
 
-constexpr Language LanguageOfPopup(A_long popupValue) { return static_cast<Language>(CodeOfPopup(popupValue)); }
-constexpr A_long PopupValueOf(Language language) { return PopupValueOfCode(static_cast<int32_t>(language)); }
+constexpr Language languageOfPopup(A_long popupValue) { return static_cast<Language>(codeOfPopup(popupValue)); }
+constexpr A_long popupValueOf(Language language) { return popupValueOfCode(static_cast<int32_t>(language)); }
 
 } // namespace qv

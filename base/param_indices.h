@@ -25,35 +25,35 @@ enum ParamIndex : PF_ParamIndex {
     kAdvancedGroupEndParam = 10,
     kParametersGroupParam = 11,
     kResetAllParam = 12,
-    kSlidersGroupParam = BankGroupParam(BankKind::Slider),
-    kResetSlidersParam = BankResetParam(BankKind::Slider),
-    kFirstSliderParam = BankFirstParam(BankKind::Slider),
-    kSlidersGroupEndParam = BankGroupEndParam(BankKind::Slider),
-    kAnglesGroupParam = BankGroupParam(BankKind::Angle),
-    kResetAnglesParam = BankResetParam(BankKind::Angle),
-    kFirstAngleParam = BankFirstParam(BankKind::Angle),
-    kAnglesGroupEndParam = BankGroupEndParam(BankKind::Angle),
-    kPointsGroupParam = BankGroupParam(BankKind::Point),
-    kResetPointsParam = BankResetParam(BankKind::Point),
-    kFirstPointParam = BankFirstParam(BankKind::Point),
-    kPointsGroupEndParam = BankGroupEndParam(BankKind::Point),
-    kPoints3DGroupParam = BankGroupParam(BankKind::Point3D),
-    kResetPoints3DParam = BankResetParam(BankKind::Point3D),
-    kFirstPoint3DParam = BankFirstParam(BankKind::Point3D),
-    kPoints3DGroupEndParam = BankGroupEndParam(BankKind::Point3D),
-    kCheckboxesGroupParam = BankGroupParam(BankKind::Checkbox),
-    kResetCheckboxesParam = BankResetParam(BankKind::Checkbox),
-    kFirstCheckboxParam = BankFirstParam(BankKind::Checkbox),
-    kCheckboxesGroupEndParam = BankGroupEndParam(BankKind::Checkbox),
-    kColorsGroupParam = BankGroupParam(BankKind::Color),
-    kResetColorsParam = BankResetParam(BankKind::Color),
-    kFirstColorParam = BankFirstParam(BankKind::Color),
-    kColorsGroupEndParam = BankGroupEndParam(BankKind::Color),
-    kLayersGroupParam = BankGroupParam(BankKind::Layer),
-    kResetLayersParam = BankResetParam(BankKind::Layer),
-    kFirstLoadLayerParam = BankSwitchParam(BankKind::Layer),  // the "Load layer" checkboxes
-    kFirstLayerParam = BankFirstParam(BankKind::Layer),
-    kLayersGroupEndParam = BankGroupEndParam(BankKind::Layer),
+    kSlidersGroupParam = bankGroupParam(BankKind::Slider),
+    kResetSlidersParam = bankResetParam(BankKind::Slider),
+    kFirstSliderParam = bankFirstParam(BankKind::Slider),
+    kSlidersGroupEndParam = bankGroupEndParam(BankKind::Slider),
+    kAnglesGroupParam = bankGroupParam(BankKind::Angle),
+    kResetAnglesParam = bankResetParam(BankKind::Angle),
+    kFirstAngleParam = bankFirstParam(BankKind::Angle),
+    kAnglesGroupEndParam = bankGroupEndParam(BankKind::Angle),
+    kPointsGroupParam = bankGroupParam(BankKind::Point),
+    kResetPointsParam = bankResetParam(BankKind::Point),
+    kFirstPointParam = bankFirstParam(BankKind::Point),
+    kPointsGroupEndParam = bankGroupEndParam(BankKind::Point),
+    kPoints3DGroupParam = bankGroupParam(BankKind::Point3D),
+    kResetPoints3DParam = bankResetParam(BankKind::Point3D),
+    kFirstPoint3DParam = bankFirstParam(BankKind::Point3D),
+    kPoints3DGroupEndParam = bankGroupEndParam(BankKind::Point3D),
+    kCheckboxesGroupParam = bankGroupParam(BankKind::Checkbox),
+    kResetCheckboxesParam = bankResetParam(BankKind::Checkbox),
+    kFirstCheckboxParam = bankFirstParam(BankKind::Checkbox),
+    kCheckboxesGroupEndParam = bankGroupEndParam(BankKind::Checkbox),
+    kColorsGroupParam = bankGroupParam(BankKind::Color),
+    kResetColorsParam = bankResetParam(BankKind::Color),
+    kFirstColorParam = bankFirstParam(BankKind::Color),
+    kColorsGroupEndParam = bankGroupEndParam(BankKind::Color),
+    kLayersGroupParam = bankGroupParam(BankKind::Layer),
+    kResetLayersParam = bankResetParam(BankKind::Layer),
+    kFirstLoadLayerParam = bankSwitchParam(BankKind::Layer),  // the "Load layer" checkboxes
+    kFirstLayerParam = bankFirstParam(BankKind::Layer),
+    kLayersGroupEndParam = bankGroupEndParam(BankKind::Layer),
     kParametersGroupEndParam = kBankParamsEnd,
     kParamCount = 115
 };
@@ -68,7 +68,7 @@ static_assert(kLayersGroupEndParam == 113 && kParamCount == 115);
 
 // The disk ID of the parameter at `index` (1 to 114): its index, the group
 // end at 10 included, so every ID is unique.
-constexpr A_long DiskIdOf(PF_ParamIndex index) { return index; }
-static_assert(DiskIdOf(kFirstSliderParam) == 15 && DiskIdOf(kLayersGroupEndParam) == 113);
+constexpr A_long diskIdOf(PF_ParamIndex index) { return index; }
+static_assert(diskIdOf(kFirstSliderParam) == 15 && diskIdOf(kLayersGroupEndParam) == 113);
 
 } // namespace qv

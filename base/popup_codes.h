@@ -9,7 +9,7 @@
 
 namespace qv {
 
-constexpr int32_t CodeOfPopup(A_long popupValue) { return static_cast<int32_t>(popupValue - 1); }
-constexpr A_long PopupValueOfCode(int32_t code) { return static_cast<A_long>(code) + 1; }
+constexpr int32_t codeOfPopup(A_long popupValue) { return static_cast<int32_t>(popupValue - 1); }
+constexpr A_long popupValueOfCode(int32_t code) { return static_cast<A_long>(code) + 1; }
 
 } // namespace qv

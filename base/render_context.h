@@ -15,7 +15,7 @@ namespace qv {
 class SuiteAccess;
 
 // One frame's settings and code, built by the pre-render and read by the
-// render; the host frees it through FreeRenderRequest.
+// render; the host frees it through freeRenderRequest.
 struct RenderRequest {
     double time = 0;                    // seconds
     PF_EffectWorld *inputWorld = nullptr;
@@ -54,11 +54,11 @@ struct PCData : PassFrame {
 };
 
 // Makes a request and hands it to the host as the frame's pre-render data in
-// one step, with FreeRenderRequest as its disposal: from then on the host
+// one step, with freeRenderRequest as its disposal: from then on the host
 // owns it, and that function is its only release point.
-RenderRequest &HandRenderRequestToHost(PF_PreRenderExtra *extra);
+RenderRequest &handRenderRequestToHost(PF_PreRenderExtra *extra);
 
 // Frees a request; null is harmless.
-void FreeRenderRequest(void *request);
+void freeRenderRequest(void *request);
 
 } // namespace qv

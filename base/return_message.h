@@ -9,7 +9,7 @@
 namespace qv {
 
 // Copies `text` into the return message, cut at a character boundary.
-inline void SetReturnMessage(PF_OutData *out_data, const std::string &text)
+inline void setReturnMessage(PF_OutData *out_data, const std::string &text)
 {
     std::size_t size = text.size();
     if (size > PF_MAX_EFFECT_MSG_LEN) {

@@ -57,7 +57,7 @@ struct Setup {
         auto i = qvh::Instance::create(*loaded.params);
         std::string code = kFeedback;
         qv::ShadertoyTranslator(code);
-        i->setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+        i->setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
         i->setArbitraryText(qv::kCodeParam, code);
         return i;
     }

@@ -53,7 +53,7 @@ void BM_ShadertoyFrame(benchmark::State &state)
     size_t passes = 0;
     qv::ShadertoyPass pass = [&](const std::string &source) {
         ++passes;
-        return qv::RenderAndTakeErrors(engine, source, &frame.ctx, true);
+        return qv::renderAndTakeErrors(engine, source, &frame.ctx, true);
     };
     const std::string code = kCodes[state.range(0)];
     qv::WrappingMemory memory;

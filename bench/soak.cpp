@@ -203,8 +203,8 @@ std::string cycleInstance(LoadedEffect &fx, long n, const std::string &projectPa
     made->setArbitraryText(qv::kCodeParam, code);
     made->setFloat(qv::kFirstSliderParam, static_cast<double>(n % 100) / 100.0);
     std::unique_ptr<qvh::Instance> copy = made->duplicate();
-    qvh::SaveProjectFile(projectPath, copy->toProject());
-    std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(*fx.params, qvh::LoadProjectFile(projectPath));
+    qvh::saveProjectFile(projectPath, copy->toProject());
+    std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(*fx.params, qvh::loadProjectFile(projectPath));
     if (loaded->arbitraryText(qv::kCodeParam) != code)
         return "instance " + std::to_string(n) + ": the loaded code differs";
     loaded->pasteArbitraryText(qv::kCodeParam, made->copyArbitraryAsText(qv::kCodeParam));

@@ -21,16 +21,16 @@ enum class LogEntry { Note, Failure };
 
 // Adds `line` (any text; escaped here) as the newest entry; a failure's call
 // carries the kind 'failure' as a second argument.
-std::string DebugLogAddScript(const std::string &line, LogEntry kind = LogEntry::Note);
+std::string debugLogAddScript(const std::string &line, LogEntry kind = LogEntry::Note);
 // Drops the `count` newest entries.
-std::string DebugLogSubScript(long long count);
+std::string debugLogSubScript(long long count);
 // Keeps at most the `count` newest entries.
-std::string DebugLogRemainScript(long long count);
+std::string debugLogRemainScript(long long count);
 // Empties the log.
-std::string DebugLogClearScript();
+std::string debugLogClearScript();
 
 // Opens a new log window (a new, empty log) and records that one exists.
 // The result is the host's error code for the script.
-A_Err OpenDebugWindow(SuiteAccess &suites, GlobalData *global);
+A_Err openDebugWindow(SuiteAccess &suites, GlobalData *global);
 
 } // namespace qv

@@ -22,7 +22,7 @@ struct ParamSnapshot {
 
 // The numbers of one member of a kind that has them (every kind but layers):
 // its kind's components, a colour's alpha after them.
-inline const double *BankValues(const ParamSnapshot &p, BankKind kind, int member)
+inline const double *bankValues(const ParamSnapshot &p, BankKind kind, int member)
 {
     switch (kind) {
     case BankKind::Slider: return &p.sliders[member];
@@ -36,9 +36,9 @@ inline const double *BankValues(const ParamSnapshot &p, BankKind kind, int membe
     return nullptr;
 }
 
-inline double *BankValues(ParamSnapshot &p, BankKind kind, int member)
+inline double *bankValues(ParamSnapshot &p, BankKind kind, int member)
 {
-    return const_cast<double *>(BankValues(static_cast<const ParamSnapshot &>(p), kind, member));
+    return const_cast<double *>(bankValues(static_cast<const ParamSnapshot &>(p), kind, member));
 }
 
 // Asks whoever started the pass whether to stop; null asks nobody.

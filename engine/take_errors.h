@@ -9,7 +9,7 @@ namespace qv {
 
 // Every queued message, oldest first, joined with nothing between them;
 // the queue is empty afterwards.
-inline std::string TakeEngineErrors(GLSLCore &engine)
+inline std::string takeEngineErrors(GLSLCore &engine)
 {
     std::string log;
     while (engine.hasError())
@@ -24,10 +24,10 @@ struct PassReport {
 };
 
 // One pass of `engine` into ctx's output, its messages taken.
-inline PassReport RenderAndTakeErrors(GLSLCore &engine, const std::string &code, PassFrame *ctx, bool wrap)
+inline PassReport renderAndTakeErrors(GLSLCore &engine, const std::string &code, PassFrame *ctx, bool wrap)
 {
     PassResult result = engine.render(code, ctx, wrap);
-    return PassReport{result, TakeEngineErrors(engine)};
+    return PassReport{result, takeEngineErrors(engine)};
 }
 
 } // namespace qv

@@ -24,7 +24,7 @@ void setKindUniform(int at, const ParamSnapshot &p, const BankKindInfo &info)
     if (std::string_view(info.glslType) == "bool") {
         GLint checks[kBankSize];
         for (int i = 0; i < kBankSize; ++i)
-            checks[i] = *BankValues(p, info.kind, i) != 0.0 ? 1 : 0;
+            checks[i] = *bankValues(p, info.kind, i) != 0.0 ? 1 : 0;
         glUniform1iv(at, kBankSize, checks);
         return;
     }
@@ -32,7 +32,7 @@ void setKindUniform(int at, const ParamSnapshot &p, const BankKindInfo &info)
     float values[kBankSize * 4];
     for (int i = 0; i < kBankSize; ++i)
         for (int c = 0; c < width; ++c)
-            values[i * width + c] = c < info.components ? static_cast<float>(BankValues(p, info.kind, i)[c]) : 1.0f;
+            values[i * width + c] = c < info.components ? static_cast<float>(bankValues(p, info.kind, i)[c]) : 1.0f;
     switch (width) {
     case 1: glUniform1fv(at, kBankSize, values); break;
     case 2: glUniform2fv(at, kBankSize, values); break;

@@ -32,7 +32,7 @@ void nameMembers(ControlView &view)
 {
     for (const BankKindInfo &info : kBankKinds)
         for (int m = 0; m < kBankSize; ++m)
-            view.names[BankFirstParam(info.kind) + m] = BankMemberName(info.kind, m);
+            view.names[bankFirstParam(info.kind) + m] = bankMemberName(info.kind, m);
 }
 
 // A bank shows its group and reset button while one member shows; a
@@ -41,13 +41,13 @@ void showBank(ControlView &view, BankKind kind, const std::array<bool, kBankSize
 {
     bool any = false;
     for (int m = 0; m < kBankSize; ++m) {
-        view.visible[BankFirstParam(kind) + m] = shown[m];
+        view.visible[bankFirstParam(kind) + m] = shown[m];
         any = any || shown[m];
-        if (BankKindOf(kind).uiSwitch)
-            view.visible[BankSwitchParam(kind) + m] = shown[m];
+        if (bankKindOf(kind).uiSwitch)
+            view.visible[bankSwitchParam(kind) + m] = shown[m];
     }
-    view.visible[BankGroupParam(kind)] = view.visible[BankResetParam(kind)] = any;
-    view.visible[BankGroupEndParam(kind)] = any;
+    view.visible[bankGroupParam(kind)] = view.visible[bankResetParam(kind)] = any;
+    view.visible[bankGroupEndParam(kind)] = any;
     view.visible[kParametersGroupParam] = view.visible[kParametersGroupParam] || any;
 }
 
@@ -69,7 +69,7 @@ const std::string *wantedName(const ControlView &view, PF_ParamIndex i)
 bool isGroupEnd(PF_ParamIndex i)
 {
     for (const BankKindInfo &info : kBankKinds)
-        if (i == BankGroupEndParam(info.kind))
+        if (i == bankGroupEndParam(info.kind))
             return true;
     return i == kParametersGroupEndParam;
 }
@@ -94,19 +94,19 @@ A_Err setHidden(SuiteAccess &suites, AEGP_PluginID plugin, AEGP_EffectRefH effec
 
 } // namespace
 
-ControlView ControlViewOf(const std::string &code, Language language)
+ControlView controlViewOf(const std::string &code, Language language)
 {
     ControlView view;
     view.visible.fill(true);
     nameMembers(view);
-    ParamAnnotations notes = ParseParamAnnotations(code, dialectOf(language));
+    ParamAnnotations notes = parseParamAnnotations(code, dialectOf(language));
     listProblems(view, notes);
     if (notes.labels.empty())
         return view;
-    UsedParams shown = FindUsedParams(code, dialectOf(language));
+    UsedParams shown = findUsedParams(code, dialectOf(language));
     for (const ParamLabel &label : notes.labels) {
         shown[static_cast<int>(label.bank)][label.member] = true;
-        view.names[BankFirstParam(label.bank) + label.member] = label.label;
+        view.names[bankFirstParam(label.bank) + label.member] = label.label;
     }
     view.visible[kParametersGroupParam] = false;
     for (const BankKindInfo &info : kBankKinds)
@@ -115,16 +115,16 @@ ControlView ControlViewOf(const std::string &code, Language language)
     return view;
 }
 
-PF_Err ControlViewOfParams(const CommandArgs &a, ControlView *view)
+PF_Err controlViewOfParams(const CommandArgs &a, ControlView *view)
 {
     std::string code;
-    PF_Err err = ReadExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code);
+    PF_Err err = readExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code);
     if (!err)
-        *view = ControlViewOf(code, LanguageOfPopup(a.params[kLanguageParam]->u.pd.value));
+        *view = controlViewOf(code, languageOfPopup(a.params[kLanguageParam]->u.pd.value));
     return err;
 }
 
-PF_Err ControlViewOfCheckout(const CommandArgs &a, ControlView *view)
+PF_Err controlViewOfCheckout(const CommandArgs &a, ControlView *view)
 {
     PF_InData *in = a.in_data;
     if (!in->inter.checkout_param || !in->inter.checkin_param)
@@ -141,13 +141,13 @@ PF_Err ControlViewOfCheckout(const CommandArgs &a, ControlView *view)
     params[kCodeParam] = &code;
     params[kLanguageParam] = &language;
     if (!err && !err2)
-        err = ControlViewOfParams(CommandArgs{a.suites, in, a.out_data, params, a.output, a.extra}, view);
+        err = controlViewOfParams(CommandArgs{a.suites, in, a.out_data, params, a.output, a.extra}, view);
     PF_Err in2 = checkinLanguage.now();
     PF_Err in1 = checkinCode.now();
     return err ? err : err2 ? err2 : in1 ? in1 : in2;
 }
 
-PF_Err ApplyControlNames(const CommandArgs &a, const ControlView &view)
+PF_Err applyControlNames(const CommandArgs &a, const ControlView &view)
 {
     PF_Err err = PF_Err_NONE;
     for (PF_ParamIndex i = 1; i < kFirstLayerParam && !err; ++i) {
@@ -155,13 +155,13 @@ PF_Err ApplyControlNames(const CommandArgs &a, const ControlView &view)
         if (!name || std::strcmp(a.params[i]->name, name->c_str()) == 0)
             continue;
         PF_ParamDef copy = *a.params[i];  /* a scratch copy: the host's record stays as it is */
-        NameParamCopy(copy, view, i);
+        nameParamCopy(copy, view, i);
         err = paramUtilsSuite(a.suites)->PF_UpdateParamUI(a.in_data->effect_ref, i, &copy);
     }
     return err;
 }
 
-void NameParamCopy(PF_ParamDef &copy, const ControlView &view, PF_ParamIndex index)
+void nameParamCopy(PF_ParamDef &copy, const ControlView &view, PF_ParamIndex index)
 {
     const std::string *name = wantedName(view, index);
     if (!name)
@@ -170,7 +170,7 @@ void NameParamCopy(PF_ParamDef &copy, const ControlView &view, PF_ParamIndex ind
     std::memcpy(copy.name, name->data(), std::min(name->size(), sizeof copy.name - 1));
 }
 
-PF_Err ApplyControlVisibility(const CommandArgs &a, const ControlView &view)
+PF_Err applyControlVisibility(const CommandArgs &a, const ControlView &view)
 {
     HandleLock lock(a.in_data, a.in_data->global_data);
     const GlobalData *global = lock.as<GlobalData>();

@@ -21,23 +21,23 @@ struct ControlView {
 };
 
 // The view of `code` in `language`. Pure: no host call.
-ControlView ControlViewOf(const std::string &code, Language language);
+ControlView controlViewOf(const std::string &code, Language language);
 
 // The code and language of the parameter array, as a view.
-PF_Err ControlViewOfParams(const CommandArgs &a, ControlView *view);
+PF_Err controlViewOfParams(const CommandArgs &a, ControlView *view);
 
 // The same through checkout_param, for commands that carry no parameter array.
-PF_Err ControlViewOfCheckout(const CommandArgs &a, ControlView *view);
+PF_Err controlViewOfCheckout(const CommandArgs &a, ControlView *view);
 
 // Names the bank members but the layers through PF_UpdateParamUI where the
 // array's name differs; allowed in USER_CHANGED_PARAM and UPDATE_PARAMS_UI.
 // The layers are named by the update that rewrites their UI flags
-// (host/params_ui.h), with NameParamCopy.
-PF_Err ApplyControlNames(const CommandArgs &a, const ControlView &view);
-void NameParamCopy(PF_ParamDef &copy, const ControlView &view, PF_ParamIndex index);
+// (host/params_ui.h), with nameParamCopy.
+PF_Err applyControlNames(const CommandArgs &a, const ControlView &view);
+void nameParamCopy(PF_ParamDef &copy, const ControlView &view, PF_ParamIndex index);
 
 // Sets AEGP_DynStreamFlag_HIDDEN on the parameters the view hides and clears
 // it on the others, touching only those whose flag differs.
-PF_Err ApplyControlVisibility(const CommandArgs &a, const ControlView &view);
+PF_Err applyControlVisibility(const CommandArgs &a, const ControlView &view);
 
 } // namespace qv

@@ -29,20 +29,20 @@ struct Route {
 // rendering is SmartFX) succeed doing nothing.
 constexpr Route kRoutes[] = {
     {PF_Cmd_ABOUT, OnAbout},
-    {PF_Cmd_GLOBAL_SETUP, GlobalSetup},
-    {PF_Cmd_GLOBAL_SETDOWN, GlobalSetdown},
-    {PF_Cmd_PARAMS_SETUP, OnParamsSetup},
-    {PF_Cmd_SEQUENCE_SETUP, OnSequenceSetup},  /* 4 when no handle could be made */
-    {PF_Cmd_SEQUENCE_RESETUP, OnSequenceResetupControls},
-    {PF_Cmd_SEQUENCE_FLATTEN, OnSequenceFlatten},
-    {PF_Cmd_SEQUENCE_SETDOWN, OnSequenceSetdown},
-    {PF_Cmd_DO_DIALOG, ShowOptionsMessage},
-    {PF_Cmd_USER_CHANGED_PARAM, OnUserChangedControls},
-    {PF_Cmd_UPDATE_PARAMS_UI, OnUpdateParamsUI},
+    {PF_Cmd_GLOBAL_SETUP, globalSetup},
+    {PF_Cmd_GLOBAL_SETDOWN, globalSetdown},
+    {PF_Cmd_PARAMS_SETUP, onParamsSetup},
+    {PF_Cmd_SEQUENCE_SETUP, onSequenceSetup},  /* 4 when no handle could be made */
+    {PF_Cmd_SEQUENCE_RESETUP, onSequenceResetupControls},
+    {PF_Cmd_SEQUENCE_FLATTEN, onSequenceFlatten},
+    {PF_Cmd_SEQUENCE_SETDOWN, onSequenceSetdown},
+    {PF_Cmd_DO_DIALOG, showOptionsMessage},
+    {PF_Cmd_USER_CHANGED_PARAM, onUserChangedControls},
+    {PF_Cmd_UPDATE_PARAMS_UI, onUpdateParamsUI},
     {PF_Cmd_ARBITRARY_CALLBACK, OnArbitraryCallback},
-    {PF_Cmd_SMART_PRE_RENDER, OnSmartPreRender},
-    {PF_Cmd_SMART_RENDER, OnSmartRender},
-    {PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, OnGetFlattenedSequenceData},
+    {PF_Cmd_SMART_PRE_RENDER, onSmartPreRender},
+    {PF_Cmd_SMART_RENDER, onSmartRender},
+    {PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, onGetFlattenedSequenceData},
 };
 
 // Commands of the user-interface thread, where the scripting preference that
@@ -56,7 +56,7 @@ bool refreshesScriptAccess(PF_Cmd cmd)
 PF_Err dispatch(PF_Cmd cmd, const CommandArgs &a)
 {
     if (refreshesScriptAccess(cmd))
-        RefreshScriptAccess(a);
+        refreshScriptAccess(a);
     for (const Route &route : kRoutes)
         if (route.command == cmd)
             return route.handler(a);

@@ -44,7 +44,7 @@ PF_Err storePluginFolder(SuiteAccess &suites, GlobalData *global)
     MemLock path(memory, pathH.get());
     if (!path)
         return path.err();
-    std::string text = PluginFolderText(reinterpret_cast<const A_UTF16Char *>(path.bytes()));
+    std::string text = pluginFolderText(reinterpret_cast<const A_UTF16Char *>(path.bytes()));
     std::memcpy(global->pluginFolder, text.c_str(), text.size() + 1);
     return PF_Err_NONE;
 }
@@ -72,7 +72,7 @@ PF_Err fillGlobalData(SuiteAccess &suites, PF_InData *in_data, PF_OutData *out_d
     PF_Err err = storePluginFolder(suites, global);
     std::string folderProblem = ProbeUserFolder();
     if (!folderProblem.empty()) {
-        SetReturnMessage(out_data, folderProblem);  /* the folder and the system's reason, in the host's alert */
+        setReturnMessage(out_data, folderProblem);  /* the folder and the system's reason, in the host's alert */
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
         err = PF_Err_UNRECOGNIZED_PARAM_TYPE;  /* 514: no writable user folder */
     }
@@ -83,17 +83,17 @@ PF_Err fillGlobalData(SuiteAccess &suites, PF_InData *in_data, PF_OutData *out_d
 
 } // namespace
 
-std::string PluginFolderText(const A_UTF16Char *appPath)
+std::string pluginFolderText(const A_UTF16Char *appPath)
 {
     std::u16string path;
     for (std::size_t i = 0; i < kMaxAppPathUnits && appPath[i]; ++i)
         path += static_cast<char16_t>(appPath[i]);
-    std::string text = Utf16ToUtf8(path) + platform::kPathSeparator + "Plug-ins";
+    std::string text = utf16ToUtf8(path) + platform::kPathSeparator + "Plug-ins";
     EscapeForScript(text);
-    return FitEscapedText(text, kPluginFolderCapacity - 1);
+    return fitEscapedText(text, kPluginFolderCapacity - 1);
 }
 
-PF_Err GlobalSetup(const CommandArgs &a)
+PF_Err globalSetup(const CommandArgs &a)
 {
     SuiteAccess &suites = a.suites;
     PF_InData *in_data = a.in_data;
@@ -128,7 +128,7 @@ std::shared_mutex &globalDataMutex()
     return *mutex;
 }
 
-PF_Err GlobalSetdown(const CommandArgs &a)
+PF_Err globalSetdown(const CommandArgs &a)
 {
     PF_InData *in_data = a.in_data;
     std::unique_lock<std::shared_mutex> renders(globalDataMutex());  /* waits for running renders */
@@ -141,7 +141,7 @@ PF_Err GlobalSetdown(const CommandArgs &a)
     return PF_Err_NONE;
 }
 
-PF_Err ShowOptionsMessage(const CommandArgs &a)
+PF_Err showOptionsMessage(const CommandArgs &a)
 {
     ansiSuite(a.suites)->sprintf(a.out_data->return_msg, "%s", kOptionsMessage);
     return PF_Err_NONE;

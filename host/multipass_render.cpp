@@ -114,7 +114,7 @@ PassReport runPass(const ShadertoyProgram &program, const CodePass &pass, PassFr
     f.mipmappedLayers = static_cast<uint16_t>(f.mipmappedLayers | layersSampledWithLevel(source));
     GLSLCore &engine = driverEngine();
     PassReport report = renderShadertoy(source, driverWrappingMemory(), [&](const std::string &wrapped) {
-        return RenderAndTakeErrors(engine, wrapped, &f, true);
+        return renderAndTakeErrors(engine, wrapped, &f, true);
     });
     if (!report.log.empty() && program.multipass)
         report.log = withPassName(report.log, passName(pass));
@@ -220,7 +220,7 @@ std::string emptyFrameHints(const ShadertoyProgram &program, const PassFrame &ct
 
 } // namespace
 
-int64_t FrameOfTime(double time, double fps)
+int64_t frameOfTime(double time, double fps)
 {
     if (!(fps > 0) || !(time > 0))
         return 0;
@@ -229,7 +229,7 @@ int64_t FrameOfTime(double time, double fps)
 
 const char kPassesError[] = "ERROR::SHADER::PASSES\n";
 
-bool NeedsMultipass(const ShadertoyProgram &program)
+bool needsMultipass(const ShadertoyProgram &program)
 {
     if (program.multipass)
         return true;
@@ -239,7 +239,7 @@ bool NeedsMultipass(const ShadertoyProgram &program)
     return false;
 }
 
-MultipassHost MultipassHostOf(PF_InData *in_data, double fps)
+MultipassHost multipassHostOf(PF_InData *in_data, double fps)
 {
     MultipassHost host;
     host.instance = in_data->effect_ref;
@@ -253,13 +253,13 @@ MultipassHost MultipassHostOf(PF_InData *in_data, double fps)
         PF_InData at = *in_data;
         at.current_time = timeValue(step);
         ParamSnapshot snapshot;
-        BuildParamSnapshot(&at, &snapshot);
+        buildParamSnapshot(&at, &snapshot);
         return snapshot;
     };
     return host;
 }
 
-PassReport RenderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
+PassReport renderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
                            const MultipassHost &host, std::string *hints)
 {
     std::string refused = layerInBuffer(program);
@@ -267,7 +267,7 @@ PassReport RenderMultipass(const std::string &code, const ShadertoyProgram &prog
         return PassReport{PassResult::Ran, std::string(kPassesError) + refused};
     std::shared_ptr<const FeedbackState> state = std::make_shared<FeedbackState>();
     if (!program.buffers.empty()) {
-        PassReport report = stepTo(code, program, FrameOfTime(ctx.time, ctx.fps), ctx, host, &state);
+        PassReport report = stepTo(code, program, frameOfTime(ctx.time, ctx.fps), ctx, host, &state);
         if (passFailed(report))
             return report;
     }

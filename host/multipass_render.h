@@ -23,22 +23,22 @@ struct MultipassHost {
 };
 
 // The host's answers for the frame that `in_data` renders at `fps`.
-MultipassHost MultipassHostOf(PF_InData *in_data, double fps);
+MultipassHost multipassHostOf(PF_InData *in_data, double fps);
 
 // The first line of a message about the passes and channels themselves.
 extern const char kPassesError[];
 
 // Whether the parsed code needs this render: passes, or channel lines.
-bool NeedsMultipass(const ShadertoyProgram &program);
+bool needsMultipass(const ShadertoyProgram &program);
 
 // The frame number of `time` at `fps`: 0 before the start or without a rate.
-int64_t FrameOfTime(double time, double fps);
+int64_t frameOfTime(double time, double fps);
 
 // One frame of `code` (the stored text, as parsed into `program`) into the
 // context's output. Messages of a pass begin with the pass's name. `hints`
 // gets what may explain an empty frame (a layer that is not loaded, an alpha
 // that is 0 everywhere): no failure, a word for the debug log.
-PassReport RenderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
+PassReport renderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
                            const MultipassHost &host, std::string *hints);
 
 } // namespace qv

@@ -32,7 +32,7 @@ public:
         PF_ParamDef def;
         std::memset(&def, 0, sizeof def);
         def.param_type = type;
-        def.uu.id = DiskIdOf(index_);
+        def.uu.id = diskIdOf(index_);
         def.flags = flags;
         if (name)
             in_->utils->ansi.strcpy(def.name, name);
@@ -60,7 +60,7 @@ private:
 void addButton(Declarer &d, const char *name, int label)
 {
     PF_ParamDef def = d.start(PF_Param_BUTTON, name, kSupervise);
-    def.u.button_d.u.namesptr = GetUIString(label);
+    def.u.button_d.u.namesptr = getUIString(label);
     d.add(def);
 }
 
@@ -83,11 +83,11 @@ void addPopup(Declarer &d, int name, PF_ParamFlags flags, const int (&items)[N])
 {
     std::string list;
     for (int item : items)
-        list += (list.empty() ? "" : "|") + std::string(GetUIString(item));
-    PF_ParamDef def = d.start(PF_Param_POPUP, GetUIString(name), flags);
+        list += (list.empty() ? "" : "|") + std::string(getUIString(item));
+    PF_ParamDef def = d.start(PF_Param_POPUP, getUIString(name), flags);
     def.u.pd.num_choices = static_cast<A_short>(N);
-    def.u.pd.dephault = PopupValueOfCode(0);
-    def.u.pd.value = PopupValueOfCode(0);
+    def.u.pd.dephault = popupValueOfCode(0);
+    def.u.pd.value = popupValueOfCode(0);
     def.u.pd.u.namesptr = list.c_str();
     d.add(def);
 }
@@ -110,7 +110,7 @@ void addGroupEnd(Declarer &d)
 PF_Err addCode(SuiteAccess &suites, Declarer &d)
 {
     PF_ArbitraryH dephault = nullptr;
-    PF_Err err = NewExpressionData(suites, d.in(), &dephault);
+    PF_Err err = newExpressionData(suites, d.in(), &dephault);
     PF_ParamDef def = d.start(PF_Param_ARBITRARY_DATA, "Expression", PF_ParamFlag_CANNOT_TIME_VARY);
     def.ui_flags = PF_PUI_INVISIBLE | PF_PUI_NO_ECW_UI;
     def.u.arb_d.id = kExpressionArbId;
@@ -118,15 +118,15 @@ PF_Err addCode(SuiteAccess &suites, Declarer &d)
     def.u.arb_d.refconPV = reinterpret_cast<void *>(kExpressionRefcon);
     d.add(def);
     if (d.err() && dephault)
-        DisposeExpressionData(suites, d.in(), &dephault);
+        disposeExpressionData(suites, d.in(), &dephault);
     return err;
 }
 
 void addControls(Declarer &d)
 {
-    addCheckbox(d, GetUIString(kStrDebug), kSupervise);
+    addCheckbox(d, getUIString(kStrDebug), kSupervise);
     addPopup(d, kStrLanguage, kSupervise, kLanguageItems);
-    addGroupStart(d, GetUIString(kStrAdvanced));
+    addGroupStart(d, getUIString(kStrAdvanced));
     addPopup(d, kStrWrapU, 0, kWrapItems);
     addPopup(d, kStrWrapV, 0, kWrapItems);
     addPopup(d, kStrMagnify, 0, kFilterItems);
@@ -185,35 +185,35 @@ constexpr MemberAdder kMemberAdders[kBankKindCount] = {
 // A kind's group: its reset button, its switches if it has them, its members.
 void addBank(Declarer &d, BankKind kind)
 {
-    const BankKindInfo &info = BankKindOf(kind);
+    const BankKindInfo &info = bankKindOf(kind);
     addGroupStart(d, info.uiGroup);
     addButton(d, info.uiReset, kStrReset);
     for (int i = 0; info.uiSwitch && i < kBankSize; ++i)
-        addCheckbox(d, NumberedName(info.uiSwitch, i), kSupervise);
+        addCheckbox(d, numberedName(info.uiSwitch, i), kSupervise);
     for (int i = 0; i < kBankSize; ++i)
-        kMemberAdders[static_cast<int>(kind)](d, BankMemberName(kind, i));
+        kMemberAdders[static_cast<int>(kind)](d, bankMemberName(kind, i));
     addGroupEnd(d);
 }
 
 void addParameterBanks(Declarer &d)
 {
-    addGroupStart(d, GetUIString(kStrParameters));
-    addButton(d, GetUIString(kStrResetAllParameters), kStrReset);
+    addGroupStart(d, getUIString(kStrParameters));
+    addButton(d, getUIString(kStrResetAllParameters), kStrReset);
     for (int place = 0; place < kBankKindCount; ++place)
-        addBank(d, BankKindInPlace(place));
+        addBank(d, bankKindInPlace(place));
     addGroupEnd(d);
 }
 
 } // namespace
 
-std::string NumberedName(const char *base, int i) { return base + std::to_string(i); }
+std::string numberedName(const char *base, int i) { return base + std::to_string(i); }
 
-std::string BankMemberName(BankKind kind, int i) { return NumberedName(BankKindOf(kind).uiMember, i); }
+std::string bankMemberName(BankKind kind, int i) { return numberedName(bankKindOf(kind).uiMember, i); }
 
-PF_Err OnParamsSetup(const CommandArgs &a)
+PF_Err onParamsSetup(const CommandArgs &a)
 {
     Declarer d(a.in_data);
-    addButton(d, GetUIString(kStrWorldRule), kStrEdit);
+    addButton(d, getUIString(kStrWorldRule), kStrEdit);
     PF_Err codeErr = d.err() ? PF_Err_NONE : addCode(a.suites, d);
     addControls(d);
     addParameterBanks(d);

@@ -8,11 +8,11 @@
 
 namespace qv {
 
-PF_Err OnParamsSetup(const CommandArgs &a);
+PF_Err onParamsSetup(const CommandArgs &a);
 
 // `base` followed by the member number: "Load layer 3".
-std::string NumberedName(const char *base, int i);
+std::string numberedName(const char *base, int i);
 // The declared name of member `i` of a kind: "Slider 0".
-std::string BankMemberName(BankKind kind, int i);
+std::string bankMemberName(BankKind kind, int i);
 
 } // namespace qv

@@ -32,7 +32,7 @@ PF_Err updateLayers(const CommandArgs &a, const ControlView *view)
         else
             layer.ui_flags |= PF_PUI_DISABLED;
         if (view)
-            NameParamCopy(layer, *view, kFirstLayerParam + i);
+            nameParamCopy(layer, *view, kFirstLayerParam + i);
         if (!err)
             err = paramUtilsSuite(a.suites)->PF_UpdateParamUI(a.in_data->effect_ref, kFirstLayerParam + i, &layer);
     }
@@ -44,7 +44,7 @@ PF_Err updateLayers(const CommandArgs &a, const ControlView *view)
 void hideControls(const CommandArgs &a, const ControlView &view)
 {
     try {
-        ApplyControlVisibility(a, view);
+        applyControlVisibility(a, view);
     } catch (PF_Err) {  /* a host without the stream suites shows the whole bank */
     }
 }
@@ -55,7 +55,7 @@ PF_Err refreshControls(const CommandArgs &a, const ControlView *view)
 {
     PF_Err err = updateLayers(a, view);
     if (view && !err)
-        err = ApplyControlNames(a, *view);
+        err = applyControlNames(a, *view);
     if (view && !err)
         hideControls(a, *view);
     return err;
@@ -69,7 +69,7 @@ void logProblems(const CommandArgs &a, const ControlView &view)
     if (!global || !global->debugWindowOpened || !a.params[kDebugParam]->u.bd.value)
         return;
     for (const std::string &line : view.problems)
-        RunScript(a.suites, DebugLogAddScript(line));  /* the log is advice: a refusal changes nothing */
+        RunScript(a.suites, debugLogAddScript(line));  /* the log is advice: a refusal changes nothing */
 }
 
 // A change after which the code's @param problems are worth logging: the
@@ -85,22 +85,22 @@ bool changesCode(const CommandArgs &a)
 std::string codeText(const CommandArgs &a)
 {
     std::string code;
-    ReadExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code);
+    readExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code);
     return code;
 }
 
 } // namespace
 
-PF_Err OnUpdateParamsUI(const CommandArgs &a)
+PF_Err onUpdateParamsUI(const CommandArgs &a)
 {
     if (!a.params)
         return PF_Err_BAD_CALLBACK_PARAM;
     ControlView view;
-    bool haveView = ControlViewOfParams(a, &view) == PF_Err_NONE;
+    bool haveView = controlViewOfParams(a, &view) == PF_Err_NONE;
     return refreshControls(a, haveView ? &view : nullptr);
 }
 
-PF_Err OnUserChangedControls(const CommandArgs &a)
+PF_Err onUserChangedControls(const CommandArgs &a)
 {
     bool codeMayChange = a.params && changesCode(a);
     std::string before = codeMayChange ? codeText(a) : std::string();
@@ -108,7 +108,7 @@ PF_Err OnUserChangedControls(const CommandArgs &a)
     if (err || !codeMayChange)
         return err;
     ControlView view;
-    if (ControlViewOfParams(a, &view) != PF_Err_NONE)
+    if (controlViewOfParams(a, &view) != PF_Err_NONE)
         return PF_Err_NONE;  /* the controls stay as they were */
     auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
     if (changed->param_index != kEditButtonParam || codeText(a) != before)  /* once per new text, dialect or log */
@@ -116,11 +116,11 @@ PF_Err OnUserChangedControls(const CommandArgs &a)
     return refreshControls(a, &view);
 }
 
-PF_Err OnSequenceResetupControls(const CommandArgs &a)
+PF_Err onSequenceResetupControls(const CommandArgs &a)
 {
-    PF_Err err = OnSequenceResetup(a);
+    PF_Err err = onSequenceResetup(a);
     ControlView view;
-    if (!err && ControlViewOfCheckout(a, &view) == PF_Err_NONE)
+    if (!err && controlViewOfCheckout(a, &view) == PF_Err_NONE)
         hideControls(a, view);
     return err;
 }

@@ -6,16 +6,16 @@
 
 namespace qv {
 
-PF_Err OnUpdateParamsUI(const CommandArgs &a);
+PF_Err onUpdateParamsUI(const CommandArgs &a);
 
 // PF_Cmd_USER_CHANGED_PARAM (ui/user_changed_param.h), then, when the code or
 // its language may have changed, the controls the new code asks for; its
 // "@param" lines that did not parse go to the debug log.
-PF_Err OnUserChangedControls(const CommandArgs &a);
+PF_Err onUserChangedControls(const CommandArgs &a);
 
 // PF_Cmd_SEQUENCE_RESETUP (host/sequence_data.h), then the hidden flags of the
 // saved code's controls; their names wait for the next UPDATE_PARAMS_UI, the
 // only other command that may set them. The result is the resetup's.
-PF_Err OnSequenceResetupControls(const CommandArgs &a);
+PF_Err onSequenceResetupControls(const CommandArgs &a);
 
 } // namespace qv

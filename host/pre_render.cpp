@@ -1,4 +1,4 @@
-// OnSmartPreRender. The request goes to the host together with its disposal
+// onSmartPreRender. The request goes to the host together with its disposal
 // function as soon as it exists, so whatever happens next (a failed step, a
 // thrown missing-suite error, a render that never comes) the host holds it
 // and frees it: the disposal is the request's one release point, and the
@@ -42,7 +42,7 @@ PF_ParamValue checkboxValue(PF_InData *in_data, PF_ParamIndex index) { return Pa
 
 int32_t popupChoice(PF_InData *in_data, PF_ParamIndex index)
 {
-    return CodeOfPopup(ParamCheckout(in_data, index).u().pd.value);
+    return codeOfPopup(ParamCheckout(in_data, index).u().pd.value);
 }
 
 // The code text; the read's error (the text is empty when the block could
@@ -50,13 +50,13 @@ int32_t popupChoice(PF_InData *in_data, PF_ParamIndex index)
 PF_Err readCode(SuiteAccess &suites, PF_InData *in_data, RenderRequest *request)
 {
     ParamCheckout code(in_data, kCodeParam);
-    return ReadExpressionText(suites, in_data, code.u().arb_d.value, &request->code);
+    return readExpressionText(suites, in_data, code.u().arb_d.value, &request->code);
 }
 
 void readSettings(PF_InData *in_data, RenderRequest *request)
 {
     request->debug = checkboxValue(in_data, kDebugParam) != 0;
-    request->language = LanguageOfPopup(ParamCheckout(in_data, kLanguageParam).u().pd.value);
+    request->language = languageOfPopup(ParamCheckout(in_data, kLanguageParam).u().pd.value);
     request->wrapU = popupChoice(in_data, kWrapUParam);
     request->wrapV = popupChoice(in_data, kWrapVParam);
     request->magFilter = popupChoice(in_data, kMagFilterParam);
@@ -125,30 +125,30 @@ void readMember(const PF_ParamDefUnion &u, BankKind kind, double *values)
 
 } // namespace
 
-PF_Err BuildParamSnapshot(PF_InData *in_data, ParamSnapshot *s)
+PF_Err buildParamSnapshot(PF_InData *in_data, ParamSnapshot *s)
 {
     for (int place = 0; place < kBankKindCount; ++place) {  /* in the parameters' order */
-        BankKind kind = BankKindInPlace(place);
+        BankKind kind = bankKindInPlace(place);
         for (int i = 0; kMemberReaders[static_cast<int>(kind)] && i < kBankSize; ++i)
-            readMember(ParamCheckout(in_data, BankFirstParam(kind) + i).u(), kind, BankValues(*s, kind, i));
+            readMember(ParamCheckout(in_data, bankFirstParam(kind) + i).u(), kind, bankValues(*s, kind, i));
     }
     return PF_Err_NONE;
 }
 
-PF_Err OnSmartPreRender(const CommandArgs &a)
+PF_Err onSmartPreRender(const CommandArgs &a)
 {
     PF_InData *in_data = a.in_data;
     PF_PreRenderExtra *extra = static_cast<PF_PreRenderExtra *>(a.extra);
     PF_RenderRequest outputRequest = extra->input->output_request;
-    RenderRequest *request = &HandRenderRequestToHost(extra);
+    RenderRequest *request = &handRenderRequestToHost(extra);
 
     PF_Err err = readCode(a.suites, in_data, request);
     readSettings(in_data, request);
     if (!err)
         err = readFrameRate(a.suites, in_data, &request->fps);
-    BuildParamSnapshot(in_data, &request->params);
+    buildParamSnapshot(in_data, &request->params);
     for (int i = 0; i < kBankSize; ++i)
-        request->loadLayer[i] = checkboxValue(in_data, BankSwitchParam(BankKind::Layer) + i) != 0;
+        request->loadLayer[i] = checkboxValue(in_data, bankSwitchParam(BankKind::Layer) + i) != 0;
     outputRequest.preserve_rgb_of_zero_alpha = true;
 
     PF_CheckoutResult input;
@@ -161,7 +161,7 @@ PF_Err OnSmartPreRender(const CommandArgs &a)
         if (request->loadLayer[i]) {
             PF_CheckoutResult layer;
             std::memset(&layer, 0, sizeof layer);
-            err = checkoutLayer(in_data, extra, BankFirstParam(BankKind::Layer) + i, outputRequest, &layer);
+            err = checkoutLayer(in_data, extra, bankFirstParam(BankKind::Layer) + i, outputRequest, &layer);
         }
     }
     return err;

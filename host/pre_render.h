@@ -8,9 +8,9 @@
 
 namespace qv {
 
-PF_Err OnSmartPreRender(const CommandArgs &a);
+PF_Err onSmartPreRender(const CommandArgs &a);
 
 // Fills every field of `snapshot` from the parameters at the frame's time.
-PF_Err BuildParamSnapshot(PF_InData *in_data, ParamSnapshot *snapshot);
+PF_Err buildParamSnapshot(PF_InData *in_data, ParamSnapshot *snapshot);
 
 } // namespace qv

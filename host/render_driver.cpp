@@ -1,4 +1,4 @@
-// OnSmartRender. The request stays the host's: it came as pre-render data with
+// onSmartRender. The request stays the host's: it came as pre-render data with
 // its disposal function, so the render reads and fills it and never frees it.
 #include "host/render_driver.h"
 
@@ -66,7 +66,7 @@ void fillContext(PCData *ctx, PF_InData *in_data, const RenderRequest &request, 
     ctx->abortCheck = in_data->inter.abort;  /* lets a long Lua run stop when the host cancels */
     ctx->effectRef = in_data->effect_ref;
     ctx->scriptAccess = global ? global->scriptAccessAllowed.load() : 0;
-    ctx->renderEngine = HostIsRenderEngine(in_data) ? 1 : 0;
+    ctx->renderEngine = hostIsRenderEngine(in_data) ? 1 : 0;
 }
 
 // The engine's stop callback: the host's abort callback, remembered once it
@@ -106,14 +106,14 @@ PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *
         PassParse parse = parseShadertoyPasses(code);
         if (!parse.ok)
             return PassReport{PassResult::Ran, kPassesError + parse.error};
-        if (NeedsMultipass(parse.program))
-            return RenderMultipass(code, parse.program, *ctx, MultipassHostOf(in_data, request.fps), hints);
+        if (needsMultipass(parse.program))
+            return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
         ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
         return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
-            return RenderAndTakeErrors(engine, source, ctx, true);
+            return renderAndTakeErrors(engine, source, ctx, true);
         });
     }
-    return RenderAndTakeErrors(engine, code, ctx, true);
+    return renderAndTakeErrors(engine, code, ctx, true);
 }
 
 // What the user's code left: its message, and whether it failed.
@@ -145,10 +145,10 @@ PF_Err reportOutcome(const CommandArgs &a, const RenderRequest &request, const P
                      const CodeOutcome &outcome, PF_Err err)
 {
     if (ctx.renderEngine)
-        return outcome.failed && !err ? FailFrame(a.out_data, outcome.message.value_or("")) : err;
+        return outcome.failed && !err ? failFrame(a.out_data, outcome.message.value_or("")) : err;
     if (request.debug && (outcome.message || outcome.failed) && global && global->debugWindowOpened) {
         LogEntry kind = outcome.failed ? LogEntry::Failure : LogEntry::Note;
-        PF_Err logErr = RunScript(a.suites, DebugLogAddScript(outcome.message.value_or("the code failed"), kind));
+        PF_Err logErr = RunScript(a.suites, debugLogAddScript(outcome.message.value_or("the code failed"), kind));
         if (!err)
             err = logErr;  /* a cancelled run stays cancelled */
     }
@@ -157,7 +157,7 @@ PF_Err reportOutcome(const CommandArgs &a, const RenderRequest &request, const P
 
 } // namespace
 
-PF_Err OnSmartRender(const CommandArgs &a)
+PF_Err onSmartRender(const CommandArgs &a)
 {
     PF_SmartRenderExtra *extra = static_cast<PF_SmartRenderExtra *>(a.extra);
     std::shared_lock<std::shared_mutex> setdownWaits(globalDataMutex());  /* held past the unlock below */

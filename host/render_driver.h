@@ -10,6 +10,6 @@
 
 namespace qv {
 
-PF_Err OnSmartRender(const CommandArgs &a);
+PF_Err onSmartRender(const CommandArgs &a);
 
 } // namespace qv

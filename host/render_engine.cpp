@@ -5,7 +5,7 @@
 
 namespace qv {
 
-bool HostIsRenderEngine(PF_InData *in_data)
+bool hostIsRenderEngine(PF_InData *in_data)
 {
     SPBasicSuite *basic = in_data->pica_basicP;
     const void *table = nullptr;
@@ -31,9 +31,9 @@ std::string withoutNul(const std::string &message)
 
 } // namespace
 
-PF_Err FailFrame(PF_OutData *out_data, const std::string &message)
+PF_Err failFrame(PF_OutData *out_data, const std::string &message)
 {
-    SetReturnMessage(out_data, message.empty() ? "Quorvel: the code failed" : withoutNul(message));
+    setReturnMessage(out_data, message.empty() ? "Quorvel: the code failed" : withoutNul(message));
     out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
     return kFrameFailedError;
 }

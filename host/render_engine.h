@@ -15,11 +15,11 @@ constexpr PF_Err kFrameFailedError = PF_Err_INTERNAL_STRUCT_DAMAGED;
 
 // PF_IsRenderEngine of the App Suite. A host without the suite, or one that
 // does not answer, has a user interface.
-bool HostIsRenderEngine(PF_InData *in_data);
+bool hostIsRenderEngine(PF_InData *in_data);
 
 // Puts `message` into the host's render log (return_msg, cut to fit, a NUL
 // in it written as \x00, with
 // PF_OutFlag_DISPLAY_ERROR_MESSAGE) and returns kFrameFailedError.
-PF_Err FailFrame(PF_OutData *out_data, const std::string &message);
+PF_Err failFrame(PF_OutData *out_data, const std::string &message);
 
 } // namespace qv

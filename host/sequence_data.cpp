@@ -39,7 +39,7 @@ PF_Err copySequenceData(PF_InData *in_data, PF_Handle source, PF_Handle *dest)
 
 } // namespace
 
-PF_Err OnSequenceSetup(const CommandArgs &a)
+PF_Err onSequenceSetup(const CommandArgs &a)
 {
     PF_UtilCallbacks *utils = a.in_data->utils;
     PFHandleOwner handle(utils->host_dispose_handle, utils->host_new_handle(kSequenceDataSize));
@@ -55,25 +55,25 @@ PF_Err OnSequenceSetup(const CommandArgs &a)
     return PF_Err_NONE;
 }
 
-PF_Err OnSequenceResetup(const CommandArgs &a)
+PF_Err onSequenceResetup(const CommandArgs &a)
 {
     return copySequenceData(a.in_data, a.in_data->sequence_data, &a.out_data->sequence_data);
 }
 
-PF_Err OnGetFlattenedSequenceData(const CommandArgs &a)
+PF_Err onGetFlattenedSequenceData(const CommandArgs &a)
 {
     return copySequenceData(a.in_data, a.in_data->sequence_data, &a.out_data->sequence_data);
 }
 
-PF_Err OnSequenceFlatten(const CommandArgs &a)
+PF_Err onSequenceFlatten(const CommandArgs &a)
 {
     PF_Err err = copySequenceData(a.in_data, a.in_data->sequence_data, &a.out_data->sequence_data);
     if (!err && a.in_data->sequence_data)  /* the flat copy is handed over even if the host throws here */
-        CallDroppingThrow([&a] { a.in_data->utils->host_dispose_handle(a.in_data->sequence_data); });
+        callDroppingThrow([&a] { a.in_data->utils->host_dispose_handle(a.in_data->sequence_data); });
     return err;
 }
 
-PF_Err OnSequenceSetdown(const CommandArgs &a)
+PF_Err onSequenceSetdown(const CommandArgs &a)
 {
     feedbackCache().drop(a.in_data->effect_ref);  /* the instance's multipass states go with it */
     if (a.in_data->sequence_data)

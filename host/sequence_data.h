@@ -5,10 +5,10 @@
 
 namespace qv {
 
-PF_Err OnSequenceSetup(const CommandArgs &a);
-PF_Err OnSequenceResetup(const CommandArgs &a);
-PF_Err OnSequenceFlatten(const CommandArgs &a);
-PF_Err OnSequenceSetdown(const CommandArgs &a);
-PF_Err OnGetFlattenedSequenceData(const CommandArgs &a);
+PF_Err onSequenceSetup(const CommandArgs &a);
+PF_Err onSequenceResetup(const CommandArgs &a);
+PF_Err onSequenceFlatten(const CommandArgs &a);
+PF_Err onSequenceSetdown(const CommandArgs &a);
+PF_Err onGetFlattenedSequenceData(const CommandArgs &a);
 
 } // namespace qv

@@ -31,7 +31,7 @@ const char kStrings[kStrCount][kUIStringSlot] = {
 
 } // namespace
 
-const char *GetUIString(int id)
+const char *getUIString(int id)
 {
     return id > 0 && id < kStrCount ? kStrings[id] : kStrings[kStrNone];
 }

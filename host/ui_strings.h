@@ -35,6 +35,6 @@ enum UIStringId {
 constexpr int kUIStringSlot = 260;  // bytes per entry, the NUL included
 
 // The entry's text; the empty text for a number outside the table.
-const char *GetUIString(int id);
+const char *getUIString(int id);
 
 } // namespace qv

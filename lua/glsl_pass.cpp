@@ -77,7 +77,7 @@ PassReport runLuaGlslPass(LuaGlslEngine which, const std::string &code, PCData &
                           NamedUniforms *named)
 {
     NamedScope scope(ctx, named);
-    return RenderAndTakeErrors(engineFor(which), code, &ctx, wrap);
+    return renderAndTakeErrors(engineFor(which), code, &ctx, wrap);
 }
 
 } // namespace qv

@@ -145,7 +145,7 @@ void configure(Transfer &t, long long timeout)
 bool headersTooLong(const Transfer &t)
 {
     std::intptr_t socket = t.socket;
-    return !t.headersIn && socket != -1 && platform::TcpBytesReceived(socket) > kMaxResponseHeaderBytes;
+    return !t.headersIn && socket != -1 && platform::tcpBytesReceived(socket) > kMaxResponseHeaderBytes;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ BankKind classifyName(lua_State *L, int index)
     std::size_t length = 0;
     const char *name = checkString(L, index, &length);
     BankKind kind = BankKind::Slider;
-    if (!BankKindOfLuaName(std::string_view(name, length), &kind))
+    if (!bankKindOfLuaName(std::string_view(name, length), &kind))
         raiseMessage(L, kWrongName);
     return kind;
 }
@@ -156,11 +156,11 @@ int luaCh(lua_State *L)
     if (kind == BankKind::Layer)
         return chLayer(L, *pc, count);
     const KindMessages &info = kKinds[int(kind)];
-    const int components = BankKindOf(kind).components;  /* a colour's alpha is not reachable */
+    const int components = bankKindOf(kind).components;  /* a colour's alpha is not reachable */
     if (count < 2)
         raiseMessage(L, info.notEnough);
     int index = int(checkRange(L, 3, 0, kBankSize - 1, kIndexRange));
-    const double *values = BankValues(snapshotOf(*pc), kind, index);
+    const double *values = bankValues(snapshotOf(*pc), kind, index);
     if (info.dimensionRange && count >= 3) {
         lua_pushnumber(L, values[checkRange(L, 4, 0, components - 1, info.dimensionRange)]);
         return 1;

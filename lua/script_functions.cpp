@@ -129,24 +129,24 @@ int luaDebugAdd(lua_State *L)
         return 0;
     std::size_t length = 0;
     const char *text = lua_tolstring(L, 2, &length);
-    RunScript(*pc->suites, DebugLogAddScript(std::string(text, length)));
+    RunScript(*pc->suites, debugLogAddScript(std::string(text, length)));
     return 0;
 }
 
 int luaDebugSub(lua_State *L)
 {
-    return sendCount(L, DebugLogSubScript);
+    return sendCount(L, debugLogSubScript);
 }
 
 int luaDebugRemain(lua_State *L)
 {
-    return sendCount(L, DebugLogRemainScript);
+    return sendCount(L, debugLogRemainScript);
 }
 
 int luaDebugClear(lua_State *L)
 {
     if (PCData *pc = scriptContext(L, true))
-        RunScript(*pc->suites, DebugLogClearScript());
+        RunScript(*pc->suites, debugLogClearScript());
     return 0;
 }
 

@@ -48,23 +48,23 @@ constexpr BankKindInfo kBankKinds[kBankKindCount] = {
      nullptr},
 };
 
-constexpr const BankKindInfo &BankKindOf(BankKind kind) { return kBankKinds[static_cast<int>(kind)]; }
-constexpr BankKind BankKindAt(int i) { return kBankKinds[i].kind; }
+constexpr const BankKindInfo &bankKindOf(BankKind kind) { return kBankKinds[static_cast<int>(kind)]; }
+constexpr BankKind bankKindAt(int i) { return kBankKinds[i].kind; }
 
 // Parameter indices of a kind's group.
-constexpr int BankGroupParam(BankKind k) { return BankKindOf(k).groupParam; }
-constexpr int BankResetParam(BankKind k) { return BankGroupParam(k) + 1; }
-constexpr int BankSwitchParam(BankKind k) { return BankResetParam(k) + 1; }  // with uiSwitch only
-constexpr int BankFirstParam(BankKind k)
+constexpr int bankGroupParam(BankKind k) { return bankKindOf(k).groupParam; }
+constexpr int bankResetParam(BankKind k) { return bankGroupParam(k) + 1; }
+constexpr int bankSwitchParam(BankKind k) { return bankResetParam(k) + 1; }  // with uiSwitch only
+constexpr int bankFirstParam(BankKind k)
 {
-    return BankSwitchParam(k) + (BankKindOf(k).uiSwitch ? kBankSize : 0);
+    return bankSwitchParam(k) + (bankKindOf(k).uiSwitch ? kBankSize : 0);
 }
-constexpr int BankGroupEndParam(BankKind k) { return BankFirstParam(k) + kBankSize; }
+constexpr int bankGroupEndParam(BankKind k) { return bankFirstParam(k) + kBankSize; }
 // Parameters the reset button sets to zero: the switches, then the members.
-constexpr int BankResetCount(BankKind k) { return BankGroupEndParam(k) - BankSwitchParam(k); }
+constexpr int bankResetCount(BankKind k) { return bankGroupEndParam(k) - bankSwitchParam(k); }
 
 // The kind whose group comes `place`-th in the effect controls.
-constexpr BankKind BankKindInPlace(int place)
+constexpr BankKind bankKindInPlace(int place)
 {
     int earlier = 0;
     for (int i = 0; i < kBankKindCount; ++i) {
@@ -76,13 +76,13 @@ constexpr BankKind BankKindInPlace(int place)
     }
     return BankKind::Slider;
 }
-constexpr int kFirstBankParam = BankGroupParam(BankKindInPlace(0));
-constexpr int kBankParamsEnd = BankGroupEndParam(BankKindInPlace(kBankKindCount - 1)) + 1;
+constexpr int kFirstBankParam = bankGroupParam(bankKindInPlace(0));
+constexpr int kBankParamsEnd = bankGroupEndParam(bankKindInPlace(kBankKindCount - 1)) + 1;
 
 // Lua's `ch` name rule, case-insensitive: a kind whose first-position letter
 // is the name's first character, else one whose second-position letter is
 // its second. False for a name no kind takes.
-constexpr bool BankKindOfLuaName(std::string_view name, BankKind *kind)
+constexpr bool bankKindOfLuaName(std::string_view name, BankKind *kind)
 {
     for (std::size_t at = 0; at < 2 && at < name.size(); ++at) {
         char c = name[at] >= 'A' && name[at] <= 'Z' ? static_cast<char>(name[at] - 'A' + 'a') : name[at];
@@ -107,7 +107,7 @@ constexpr bool inTableOrder()
 constexpr bool contiguous()
 {
     for (int place = 1; place < kBankKindCount; ++place)
-        if (BankGroupParam(BankKindInPlace(place)) != BankGroupEndParam(BankKindInPlace(place - 1)) + 1)
+        if (bankGroupParam(bankKindInPlace(place)) != bankGroupEndParam(bankKindInPlace(place - 1)) + 1)
             return false;
     return true;
 }
@@ -117,10 +117,10 @@ static_assert(bank_checks::inTableOrder(), "kBankKinds is indexed by BankKind");
 static_assert(bank_checks::contiguous(), "the bank's groups follow one another");
 // Saved projects match values by these indices: they must not move.
 static_assert(kFirstBankParam == 13 && kBankParamsEnd == 114);
-static_assert(BankFirstParam(BankKind::Slider) == 15 && BankFirstParam(BankKind::Angle) == 28);
-static_assert(BankFirstParam(BankKind::Point) == 41 && BankFirstParam(BankKind::Point3D) == 54);
-static_assert(BankFirstParam(BankKind::Checkbox) == 67 && BankFirstParam(BankKind::Color) == 80);
-static_assert(BankSwitchParam(BankKind::Layer) == 93 && BankFirstParam(BankKind::Layer) == 103);
-static_assert(BankGroupEndParam(BankKind::Layer) == 113);
+static_assert(bankFirstParam(BankKind::Slider) == 15 && bankFirstParam(BankKind::Angle) == 28);
+static_assert(bankFirstParam(BankKind::Point) == 41 && bankFirstParam(BankKind::Point3D) == 54);
+static_assert(bankFirstParam(BankKind::Checkbox) == 67 && bankFirstParam(BankKind::Color) == 80);
+static_assert(bankSwitchParam(BankKind::Layer) == 93 && bankFirstParam(BankKind::Layer) == 103);
+static_assert(bankGroupEndParam(BankKind::Layer) == 113);
 
 } // namespace qv

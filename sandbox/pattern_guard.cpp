@@ -144,7 +144,7 @@ double splits(double n, int k)
 
 } // namespace
 
-double PatternWorstCase(const std::string &pattern, std::string_view subject, bool anchoredSearch)
+double patternWorstCase(const std::string &pattern, std::string_view subject, bool anchoredSearch)
 {
     QuantifiedItems items = quantifiedItems(pattern);
     int k = int(items.repeated.size()), q = int(items.optional.size());
@@ -169,7 +169,7 @@ double PatternWorstCase(const std::string &pattern, std::string_view subject, bo
 
 void refuseCostlyPattern(lua_State *L, std::string_view subject, std::string_view pattern, bool anchoredSearch)
 {
-    if (PatternWorstCase(std::string(pattern), subject, anchoredSearch) > kMaxWorstCase)
+    if (patternWorstCase(std::string(pattern), subject, anchoredSearch) > kMaxWorstCase)
         luaL_error(L, "%s", kTooComplex);
 }
 

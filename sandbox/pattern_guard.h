@@ -21,7 +21,7 @@ namespace qv {
 
 // Worst-case steps of matching `pattern` against `subject`, as an estimate
 // (a double: it overflows any integer); 0 when it is small enough not to matter.
-double PatternWorstCase(const std::string &pattern, std::string_view subject, bool anchoredSearch);
+double patternWorstCase(const std::string &pattern, std::string_view subject, bool anchoredSearch);
 
 // Raises the "too complex" error (with the caller's position) when the
 // pattern's worst case on `subject` is beyond reason.

@@ -32,6 +32,7 @@ stage_done() {
 }
 
 scripts/build.sh build
+scripts/check-naming.sh build
 scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs"
 expect_nothing_left "normal build's tests"
 stage_done "normal build and tests"

@@ -20,7 +20,7 @@ struct Call {
 
 PF_Err newValue(Call &c, PF_ArbitraryH *out)
 {
-    return out ? NewExpressionData(c.suites, c.in_data, out) : kNullHandle;
+    return out ? newExpressionData(c.suites, c.in_data, out) : kNullHandle;
 }
 
 // A new value with the text of `source`, or the default text for no source.
@@ -36,7 +36,7 @@ PF_Err copyValue(Call &c, PF_ArbitraryH source, PF_ArbitraryH *out)
     MemLock bytes(memory, record->text);
     if (!bytes)
         return bytes.err();
-    return MakeExpressionData(c.suites, c.in_data, bytes.bytes(), record->length, out);
+    return makeExpressionData(c.suites, c.in_data, bytes.bytes(), record->length, out);
 }
 
 // FLAT_SIZE and PRINT_SIZE: the text and its NUL.
@@ -80,7 +80,7 @@ PF_Err unflatten(Call &c, const void *buffer, A_u_long size, PF_ArbitraryH *out)
     if (!out)
         return kNullHandle;
     const char *bytes = static_cast<const char *>(buffer);
-    return MakeExpressionData(c.suites, c.in_data, bytes, FlatTextLength(bytes, size), out);
+    return makeExpressionData(c.suites, c.in_data, bytes, flatTextLength(bytes, size), out);
 }
 
 // The text up to its first NUL, as COMPARE sees it.
@@ -93,16 +93,16 @@ PF_Err compare(Call &c, PF_ArbitraryH a, PF_ArbitraryH b, PF_ArbCompareResult *r
         return kNullHandle;
     *result = PF_ArbCompare_NOT_EQUAL;
     std::string textA, textB;
-    if (PF_Err err = ReadExpressionText(c.suites, c.in_data, a, &textA))
+    if (PF_Err err = readExpressionText(c.suites, c.in_data, a, &textA))
         return err;
-    if (PF_Err err = ReadExpressionText(c.suites, c.in_data, b, &textB))
+    if (PF_Err err = readExpressionText(c.suites, c.in_data, b, &textB))
         return err;
     if (cText(textA) == cText(textB))
         *result = PF_ArbCompare_EQUAL;
     return PF_Err_NONE;
 }
 
-PF_Err dispose(Call &c, PF_ArbitraryH *handle) { return DisposeExpressionData(c.suites, c.in_data, handle); }
+PF_Err dispose(Call &c, PF_ArbitraryH *handle) { return disposeExpressionData(c.suites, c.in_data, handle); }
 
 // The value never blends: the left one before t reaches 1, else the right
 // one (also for a t that is not a number).
@@ -120,7 +120,7 @@ bool isOurs(const PF_ArbParamsExtra *extra)
 
 } // namespace
 
-PF_Err RunArbitraryCallback(SuiteAccess &suites, PF_InData *in_data, PF_ArbParamsExtra *extra)
+PF_Err runArbitraryCallback(SuiteAccess &suites, PF_InData *in_data, PF_ArbParamsExtra *extra)
 {
     if (!isOurs(extra))
         return PF_Err_NONE;
@@ -156,7 +156,7 @@ PF_Err RunArbitraryCallback(SuiteAccess &suites, PF_InData *in_data, PF_ArbParam
 
 PF_Err OnArbitraryCallback(const CommandArgs &a)
 {
-    return RunArbitraryCallback(a.suites, a.in_data, static_cast<PF_ArbParamsExtra *>(a.extra));
+    return runArbitraryCallback(a.suites, a.in_data, static_cast<PF_ArbParamsExtra *>(a.extra));
 }
 
 } // namespace qv

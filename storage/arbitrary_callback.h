@@ -12,7 +12,7 @@ namespace qv {
 // locked; 514 for a null handle argument; 518 for a too small output buffer;
 // an "AEGP Memory Suite" error unchanged. A failed NEW, COPY, INTERP,
 // UNFLATTEN or SCAN hands out no handle and leaves nothing allocated.
-PF_Err RunArbitraryCallback(SuiteAccess &suites, PF_InData *in_data, PF_ArbParamsExtra *extra);
+PF_Err runArbitraryCallback(SuiteAccess &suites, PF_InData *in_data, PF_ArbParamsExtra *extra);
 
 PF_Err OnArbitraryCallback(const CommandArgs &a);
 

@@ -63,7 +63,7 @@ PF_Err fillRecord(PF_InData *in_data, const AEGP_MemorySuite1 *memory, PF_Handle
 
 } // namespace
 
-PF_Err MakeExpressionData(SuiteAccess &suites, PF_InData *in_data, const char *text, std::size_t length,
+PF_Err makeExpressionData(SuiteAccess &suites, PF_InData *in_data, const char *text, std::size_t length,
                           PF_ArbitraryH *out)
 {
     if (!fitsRecord(length))
@@ -79,12 +79,12 @@ PF_Err MakeExpressionData(SuiteAccess &suites, PF_InData *in_data, const char *t
     return PF_Err_NONE;
 }
 
-PF_Err NewExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *out)
+PF_Err newExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *out)
 {
-    return MakeExpressionData(suites, in_data, kDefaultExpressionText, kDefaultExpressionLength, out);
+    return makeExpressionData(suites, in_data, kDefaultExpressionText, kDefaultExpressionLength, out);
 }
 
-PF_Err DisposeExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *handle)
+PF_Err disposeExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *handle)
 {
     if (!*handle)
         return PF_Err_UNRECOGNIZED_PARAM_TYPE;
@@ -138,7 +138,7 @@ PF_Err LockedExpression::write(const std::string &text)
     return SetExpressionText(suites_, record, text.data(), text.size());
 }
 
-PF_Err ReadExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle, std::string *text)
+PF_Err readExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle, std::string *text)
 {
     text->clear();
     if (!handle)
@@ -166,7 +166,7 @@ PF_Err SetExpressionText(SuiteAccess &suites, ExpressionData *record, const char
     return bytes.unlock();
 }
 
-PF_Err WriteExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle, const std::string &text)
+PF_Err writeExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle, const std::string &text)
 {
     if (!handle)
         return PF_Err_UNRECOGNIZED_PARAM_TYPE;
@@ -176,7 +176,7 @@ PF_Err WriteExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_Arbitrary
     return SetExpressionText(suites, lock.as<ExpressionData>(), text.data(), text.size());
 }
 
-std::size_t FlatTextLength(const char *bytes, std::size_t size)
+std::size_t flatTextLength(const char *bytes, std::size_t size)
 {
     if (!bytes || size == 0)
         return 0;  /* nothing before the buffer is read */

@@ -39,22 +39,22 @@ constexpr std::size_t kDefaultExpressionLength = 39;
 
 // A new value holding `length` bytes of `text`, stored through `out` on
 // success; on failure nothing is stored and nothing stays allocated.
-PF_Err MakeExpressionData(SuiteAccess &suites, PF_InData *in_data, const char *text, std::size_t length,
+PF_Err makeExpressionData(SuiteAccess &suites, PF_InData *in_data, const char *text, std::size_t length,
                           PF_ArbitraryH *out);
 
-// NEW: MakeExpressionData with the default text.
-PF_Err NewExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *out);
+// NEW: makeExpressionData with the default text.
+PF_Err newExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *out);
 
 // DISPOSE: frees the text block and the handle and clears `*handle`; 514 for
 // a null handle. A handle that cannot be locked is left whole and gives 4.
-PF_Err DisposeExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *handle);
+PF_Err disposeExpressionData(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH *handle);
 
 // Copies the stored text (exactly `length` bytes, embedded NULs included) into
 // `*text`. 514 for a null handle, 4 when the handle cannot be locked, else the
 // memory suite's lock error (the text left empty) or unlock error (the text
 // kept). What the render runs is this text; the editor shows it up to its
 // first NUL.
-PF_Err ReadExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle,
+PF_Err readExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle,
                           std::string *text);
 
 // The value in a handle, locked for as long as this lives, so that a read and
@@ -64,7 +64,7 @@ class LockedExpression {
 public:
     LockedExpression(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle);
 
-    // ReadExpressionText's read: 4 when the handle could not be locked (a
+    // readExpressionText's read: 4 when the handle could not be locked (a
     // null handle among them), else the lock or unlock error of the text.
     PF_Err read(std::string *text) const;
     // SetExpressionText on the locked record; 4 when there is none.
@@ -84,11 +84,11 @@ PF_Err SetExpressionText(SuiteAccess &suites, ExpressionData *record, const char
                          std::size_t length);
 
 // SetExpressionText on the value in `handle`, locking the record around it.
-PF_Err WriteExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle,
+PF_Err writeExpressionText(SuiteAccess &suites, PF_InData *in_data, PF_ArbitraryH handle,
                            const std::string &text);
 
 // How many text bytes a flat buffer of `size` bytes holds: all but one
 // trailing NUL. Zero bytes (or no buffer) hold the empty text.
-std::size_t FlatTextLength(const char *bytes, std::size_t size);
+std::size_t flatTextLength(const char *bytes, std::size_t size);
 
 } // namespace qv

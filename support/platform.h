@@ -17,16 +17,16 @@ std::string GetRoamingAppDataUtf8();
 
 // Creates one folder; an existing folder or any failure is silently ignored,
 // since the probe that follows tells whether the chain is usable.
-void MakeFolder(const std::string &utf8Path);
+void makeFolder(const std::string &utf8Path);
 
 // Creates or truncates the file for writing, writes nothing, closes it.
 // Returns false when the file could not be opened, with the system's reason
 // in `reason` when one is given.
-bool TouchForWriting(const std::string &utf8Path, std::string *reason = nullptr);
+bool touchForWriting(const std::string &utf8Path, std::string *reason = nullptr);
 
 // Bytes a connected TCP socket has received so far, as the system counts
 // them, whether or not they have been read yet; 0 when the system cannot tell.
-std::uint64_t TcpBytesReceived(std::intptr_t socket);
+std::uint64_t tcpBytesReceived(std::intptr_t socket);
 
 #if defined(_WIN32)
 // Windows ties a window to the thread that made it and unloads a library

@@ -54,12 +54,12 @@ std::string GetRoamingAppDataUtf8()
     return folder;
 }
 
-void MakeFolder(const std::string &utf8Path)
+void makeFolder(const std::string &utf8Path)
 {
     ::mkdir(utf8Path.c_str(), 0755);
 }
 
-bool TouchForWriting(const std::string &utf8Path, std::string *reason)
+bool touchForWriting(const std::string &utf8Path, std::string *reason)
 {
     int fd = ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -72,7 +72,7 @@ bool TouchForWriting(const std::string &utf8Path, std::string *reason)
 }
 
 // Thread-local destructors at exit run with the other threads still alive.
-std::uint64_t TcpBytesReceived(std::intptr_t socket)
+std::uint64_t tcpBytesReceived(std::intptr_t socket)
 {
 #ifdef __linux__
     tcp_info info{};

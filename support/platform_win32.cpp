@@ -87,12 +87,12 @@ std::string GetRoamingAppDataUtf8()
     return GetKnownFolderUtf8(FOLDERID_RoamingAppData, "RoamingAppData could not be found");
 }
 
-void MakeFolder(const std::string &utf8Path)
+void makeFolder(const std::string &utf8Path)
 {
     _wmkdir(Utf8ToWide(utf8Path).c_str());
 }
 
-bool TouchForWriting(const std::string &utf8Path, std::string *reason)
+bool touchForWriting(const std::string &utf8Path, std::string *reason)
 {
     std::ofstream probe;
     errno = 0;
@@ -125,7 +125,7 @@ void PinLoadedLibrary(const std::string &utf8Name)
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, Utf8ToWide(utf8Name).c_str(), &module);
 }
 
-std::uint64_t TcpBytesReceived(std::intptr_t socket)
+std::uint64_t tcpBytesReceived(std::intptr_t socket)
 {
     DWORD version = 0;  /* TCP_INFO_v0, Windows 10 1703 and later */
     TCP_INFO_v0 info{};

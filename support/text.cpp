@@ -119,7 +119,7 @@ static void appendUtf8(std::string &out, char32_t cp)
     }
 }
 
-std::string Utf16ToUtf8(const std::u16string &text)
+std::string utf16ToUtf8(const std::u16string &text)
 {
     std::string out;
     out.reserve(text.size());
@@ -157,7 +157,7 @@ static char32_t decodeUtf8(const std::string &text, std::size_t &i)
     return cp;
 }
 
-std::u16string Utf8ToUtf16(const std::string &text)
+std::u16string utf8ToUtf16(const std::string &text)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -183,7 +183,7 @@ static std::size_t escapedUnitAt(const std::string &escaped, std::size_t i)
     return n ? n : 1;
 }
 
-std::string FitEscapedText(const std::string &escaped, std::size_t capacity)
+std::string fitEscapedText(const std::string &escaped, std::size_t capacity)
 {
     std::size_t cut = 0;
     while (cut < escaped.size()) {

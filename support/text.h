@@ -22,11 +22,11 @@ void EscapeForScript(std::string &text);
 
 // UTF-16 to UTF-8 and back. Unpaired surrogates and malformed UTF-8 become
 // U+FFFD, so the conversion never fails.
-std::string Utf16ToUtf8(const std::u16string &text);
-std::u16string Utf8ToUtf16(const std::string &text);
+std::string utf16ToUtf8(const std::u16string &text);
+std::u16string utf8ToUtf16(const std::string &text);
 
 // Cuts the output of EscapeForScript to at most `capacity` bytes without
 // splitting an escape sequence or a UTF-8 character.
-std::string FitEscapedText(const std::string &escaped, std::size_t capacity);
+std::string fitEscapedText(const std::string &escaped, std::size_t capacity);
 
 } // namespace qv

@@ -16,13 +16,13 @@
 namespace qv {
 
 template <class T>
-void DeleteThreadObject(T *object)
+void deleteThreadObject(T *object)
 {
     delete object;
 }
 
 // `End` receives the ending thread's object, outside the table's lock.
-template <class T, void (*End)(T *) = DeleteThreadObject<T>>
+template <class T, void (*End)(T *) = deleteThreadObject<T>>
 class ThreadOwned {
 public:
     static T &mine()

@@ -11,9 +11,9 @@ std::string MakeUserFolder()
     const std::string sep(1, platform::kPathSeparator);
     std::string path = platform::GetRoamingAppDataUtf8();
     path += sep + "Tessmar";
-    platform::MakeFolder(path);
+    platform::makeFolder(path);
     path += sep + "Quorvel";
-    platform::MakeFolder(path);
+    platform::makeFolder(path);
     return path + sep + "test";
 }
 
@@ -22,7 +22,7 @@ std::string ProbeUserFolder()
     const char *what = "Quorvel needs a writable user folder";
     try {
         std::string probe = MakeUserFolder(), reason;
-        if (platform::TouchForWriting(probe, &reason))
+        if (platform::touchForWriting(probe, &reason))
             return "";
         std::string folder = probe.substr(0, probe.size() - 5);  /* without the separator and "test" */
         return std::string(what) + ": " + folder + " is not writable (" + reason + ")";

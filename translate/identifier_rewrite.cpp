@@ -281,7 +281,7 @@ const std::vector<std::string> &reservedNames()
     return names;
 }
 
-void RewriteName(std::string &text, const std::string &name, const std::string &replacement)
+void rewriteName(std::string &text, const std::string &name, const std::string &replacement)
 {
     if (name.empty())
         return;
@@ -304,7 +304,7 @@ void ShadertoyTranslator(std::string &text)
 {
     for (const char *name : kReservedNames)
         if (!isChannelOutput(name) || declares(text, name))
-            RewriteName(text, name, kUserPrefix + std::string(name));
+            rewriteName(text, name, kUserPrefix + std::string(name));
     rewriteChannels(text);
 }
 

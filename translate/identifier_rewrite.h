@@ -21,7 +21,7 @@ const std::vector<std::string> &reservedNames();
 // '_' after it: the regular expression "([^a-zA-Z0-9\$_])NAME(?=[^a-zA-Z0-9_])"
 // replaced by "$1REPLACEMENT". The character after is looked at, not
 // consumed, so in "x=time*time;" both occurrences are renamed.
-void RewriteName(std::string &text, const std::string &name, const std::string &replacement);
+void rewriteName(std::string &text, const std::string &name, const std::string &replacement);
 
 // The whole conversion: the reserved names, then the channel inputs. A
 // channel input is a whole identifier: "iChannel" and one digit becomes

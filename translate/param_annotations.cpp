@@ -128,7 +128,7 @@ std::string parseAnnotation(std::string_view rest, ParamLabel *out, bool convert
         return "text follows the label";
     if (const char *problem = labelProblem(label))
         return problem;
-    out->label = CutUtf8(label, kMaxLabelBytes);
+    out->label = cutUtf8(label, kMaxLabelBytes);
     return {};
 }
 
@@ -160,7 +160,7 @@ void addLabel(ParamAnnotations &result, ParamLabel label, std::vector<std::size_
 {
     std::size_t slot = static_cast<std::size_t>(label.bank) * kBankSize + label.member;
     if (firstLine[slot]) {
-        addError(result, label.line, std::string(BankKindOf(label.bank).name) + "[" +
+        addError(result, label.line, std::string(bankKindOf(label.bank).name) + "[" +
                                          std::to_string(label.member) + "] was named on line " +
                                          std::to_string(firstLine[slot]));
         return;
@@ -268,7 +268,7 @@ void markLuaCh(std::string_view s, std::size_t i, UsedParams &used)
             markAll(used, static_cast<BankKind>(b));
         return;
     }
-    if (!BankKindOfLuaName(name, &bank))
+    if (!bankKindOfLuaName(name, &bank))
         return;
     k = skipSpaces(s, k);
     if (k >= s.size() || s[k] != ',')
@@ -357,7 +357,7 @@ void markLuaWord(std::string_view word, std::string_view s, std::size_t start, s
 } // namespace
 
 
-std::string CutUtf8(std::string_view text, std::size_t maxBytes)
+std::string cutUtf8(std::string_view text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return std::string(text);
@@ -367,7 +367,7 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes)
     return std::string(text.substr(0, end));
 }
 
-ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect dialect)
+ParamAnnotations parseParamAnnotations(std::string_view code, AnnotationDialect dialect)
 {
     std::string_view marker = dialect == AnnotationDialect::Lua ? "--" : "//";
     ParamAnnotations result;
@@ -392,7 +392,7 @@ ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect 
     return result;
 }
 
-UsedParams FindUsedParams(std::string_view code, AnnotationDialect dialect)
+UsedParams findUsedParams(std::string_view code, AnnotationDialect dialect)
 {
     UsedParams used{};
     bool lua = dialect == AnnotationDialect::Lua;

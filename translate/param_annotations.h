@@ -51,7 +51,7 @@ using UsedParams = std::array<std::array<bool, kBankSize>, kBankKindCount>;
 // blank or the line end. Lines that do not parse land in `errors`; the first
 // label of a member wins, a later one is an error. In the Shadertoy dialect
 // NAME may carry the "qv_user_" prefix the edit-time conversion gives it.
-ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect dialect);
+ParamAnnotations parseParamAnnotations(std::string_view code, AnnotationDialect dialect);
 
 // The bank members `code` reads outside its comments: slider[3] (an index
 // that is not a number marks the whole bank), getColor(2, ...) for layers;
@@ -59,9 +59,9 @@ ParamAnnotations ParseParamAnnotations(std::string_view code, AnnotationDialect 
 // the button, checkbox 9); Lua's qv.ch("slider", 3) by the first letters of
 // the name as the host function reads them, qv.getColor(N, x, y), and the
 // prelude's names in the GLSL passes it writes in strings.
-UsedParams FindUsedParams(std::string_view code, AnnotationDialect dialect);
+UsedParams findUsedParams(std::string_view code, AnnotationDialect dialect);
 
 // `text` cut to at most `maxBytes` bytes without splitting a UTF-8 sequence.
-std::string CutUtf8(std::string_view text, std::size_t maxBytes);
+std::string cutUtf8(std::string_view text, std::size_t maxBytes);
 
 } // namespace qv

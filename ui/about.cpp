@@ -13,7 +13,7 @@ PF_Err OnAbout(const CommandArgs &a)
     const GlobalData *global = lock.as<GlobalData>();
     if (!global)
         return PF_Err_NONE;  /* no global data: nothing to point the logo at */
-    RunScript(a.suites, ComposeStartWindowScript(global->pluginFolder));  /* a failure changes nothing */
+    RunScript(a.suites, composeStartWindowScript(global->pluginFolder));  /* a failure changes nothing */
     return PF_Err_NONE;
 }
 

@@ -61,7 +61,7 @@ std::string BuildAboutText()
            kClosingBlock;
 }
 
-std::string ComposeStartWindowScript(const std::string &escapedFolder)
+std::string composeStartWindowScript(const std::string &escapedFolder)
 {
     std::string about = BuildAboutText();
     EscapeForScript(about);

@@ -10,6 +10,6 @@ std::string BuildAboutText();
 
 // The start-window script and the call that shows the window with the logo
 // "<folder>\Tessmar\LOGO.png"; `escapedFolder` is already escaped.
-std::string ComposeStartWindowScript(const std::string &escapedFolder);
+std::string composeStartWindowScript(const std::string &escapedFolder);
 
 } // namespace qv

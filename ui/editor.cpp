@@ -37,28 +37,28 @@ PF_Err storeCode(const CommandArgs &a, LockedExpression &value, const std::strin
 
 bool isShadertoy(const CommandArgs &a)
 {
-    return LanguageOfPopup(a.params[kLanguageParam]->u.pd.value) == Language::Shadertoy;
+    return languageOfPopup(a.params[kLanguageParam]->u.pd.value) == Language::Shadertoy;
 }
 
 // Runs the editor on `prior`. False, with the reason in the return message,
 // when the host could not give back an edited text.
 bool runEditor(const CommandArgs &a, const GlobalData &global, const std::string &prior, ScriptResult &run)
 {
-    run = RunScriptWithResult(a.suites, ComposeEditorScript(prior, global.pluginFolder));
+    run = RunScriptWithResult(a.suites, composeEditorScript(prior, global.pluginFolder));
     if (!run.err && run.hasResult)
         return true;
     a.out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
-    SetReturnMessage(a.out_data, "The code editor failed and the code is unchanged: " +
+    setReturnMessage(a.out_data, "The code editor failed and the code is unchanged: " +
                                      (run.error.empty() ? std::string("the host returned no text.") : run.error));
     return false;
 }
 
 } // namespace
 
-PF_Err EditCode(const CommandArgs &a, const GlobalData &global)
+PF_Err editCode(const CommandArgs &a, const GlobalData &global)
 {
     if (a.in_data->appl_id == kPremiereApplId) {
-        SetReturnMessage(a.out_data, "Premiere Pro is not supported yet.");
+        setReturnMessage(a.out_data, "Premiere Pro is not supported yet.");
         return PF_Err_NONE;
     }
     LockedExpression value = lockCode(a);
@@ -66,18 +66,18 @@ PF_Err EditCode(const CommandArgs &a, const GlobalData &global)
     ScriptResult run;
     if (PF_Err err = value.read(&stored))
         return err;
-    const std::string shown = ToEditorText(stored);
+    const std::string shown = toEditorText(stored);
     if (!runEditor(a, global, shown, run))
         return run.err;
     if (!run.result.empty() && run.result == shown)
         return PF_Err_NONE;  /* unchanged: the stored bytes stay as they are, no render */
-    std::string code = FromEditorText(run.result);
+    std::string code = fromEditorText(run.result);
     if (isShadertoy(a))
         ShadertoyTranslator(code);
     return storeCode(a, value, code);
 }
 
-PF_Err ConvertCodeOnLanguageSwitch(const CommandArgs &a)
+PF_Err convertCodeOnLanguageSwitch(const CommandArgs &a)
 {
     if (!isShadertoy(a))
         return PF_Err_NONE;

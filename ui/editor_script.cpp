@@ -5,7 +5,7 @@
 
 namespace qv {
 
-std::string ComposeEditorScript(const std::string &code, const std::string &escapedFolder)
+std::string composeEditorScript(const std::string &code, const std::string &escapedFolder)
 {
     std::string text = code.substr(0, code.find('\0'));
     EscapeForScript(text);

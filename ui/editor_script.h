@@ -9,6 +9,6 @@ namespace qv {
 // The code is cut at its first NUL and escaped for the literal, carriage
 // returns and the two Unicode line separators included, since any of them
 // would end the literal; `escapedFolder` is already escaped.
-std::string ComposeEditorScript(const std::string &code, const std::string &escapedFolder);
+std::string composeEditorScript(const std::string &code, const std::string &escapedFolder);
 
 } // namespace qv

@@ -50,7 +50,7 @@ void appendTravellingByte(std::string &out, unsigned char byte)
 
 } // namespace
 
-std::string ToEditorText(const std::string &bytes)
+std::string toEditorText(const std::string &bytes)
 {
     std::string out;
     out.reserve(bytes.size());
@@ -69,7 +69,7 @@ std::string ToEditorText(const std::string &bytes)
     return out;
 }
 
-std::string FromEditorText(const std::string &text)
+std::string fromEditorText(const std::string &text)
 {
     std::string out;
     out.reserve(text.size());

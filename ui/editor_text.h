@@ -12,9 +12,9 @@
 namespace qv {
 
 // Valid UTF-8 for any bytes, without NUL.
-std::string ToEditorText(const std::string &bytes);
+std::string toEditorText(const std::string &bytes);
 
 // The inverse: the travelling code points become their bytes again.
-std::string FromEditorText(const std::string &text);
+std::string fromEditorText(const std::string &text);
 
 } // namespace qv

@@ -20,9 +20,9 @@ void resetMarkedGroups(PF_ParamIndex button, const CommandArgs &a, AEGP_PluginID
     AEGP_StreamVal2 zero;
     std::memset(&zero, 0, sizeof zero);
     for (const BankKindInfo &info : kBankKinds)  /* "Reset all parameters" goes in the table's order */
-        if (button == kResetAllParam || button == BankResetParam(info.kind))
-            for (int i = 0; i < BankResetCount(info.kind); ++i)  /* switches, then members */
-                ResetParameter(pluginId, a, time, BankSwitchParam(info.kind) + i, effect, zero);  /* a refusal skips one */
+        if (button == kResetAllParam || button == bankResetParam(info.kind))
+            for (int i = 0; i < bankResetCount(info.kind); ++i)  /* switches, then members */
+                ResetParameter(pluginId, a, time, bankSwitchParam(info.kind) + i, effect, zero);  /* a refusal skips one */
 }
 
 } // namespace

@@ -14,7 +14,7 @@ const char kScriptAccessPrefScript[] =
     " } catch (e) { return '0'; }"
     "})();";
 
-void RefreshScriptAccess(const CommandArgs &a)
+void refreshScriptAccess(const CommandArgs &a)
 {
     if (a.in_data->appl_id == kPremiereApplId || !a.in_data->global_data)
         return;

@@ -18,6 +18,6 @@ extern const char kScriptAccessPrefScript[];
 // host says 1, off when its engine has no such preference. A host whose
 // script run fails or that lacks the suite leaves the last answer (initially
 // off), and the command goes on unharmed.
-void RefreshScriptAccess(const CommandArgs &a);
+void refreshScriptAccess(const CommandArgs &a);
 
 } // namespace qv

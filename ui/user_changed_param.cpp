@@ -32,7 +32,7 @@ PF_Err onDebugChanged(const CommandArgs &a, GlobalData *global)
 {
     if (!a.params[kDebugParam]->u.bd.value)
         return PF_Err_NONE;
-    A_Err err = OpenDebugWindow(a.suites, global);
+    A_Err err = openDebugWindow(a.suites, global);
     a.out_data->out_flags |= PF_OutFlag_FORCE_RERENDER;
     return err;
 }
@@ -40,11 +40,11 @@ PF_Err onDebugChanged(const CommandArgs &a, GlobalData *global)
 PF_Err dispatch(const CommandArgs &a, GlobalData *global, PF_ParamIndex index)
 {
     if (index == kEditButtonParam)
-        return EditCode(a, *global);
+        return editCode(a, *global);
     if (index == kDebugParam)
         return onDebugChanged(a, global);
     if (index == kLanguageParam)
-        return ConvertCodeOnLanguageSwitch(a);
+        return convertCodeOnLanguageSwitch(a);
     if (isResetButton(index))
         return ResetGroups(index, a, *global);
     if (isLoadLayerSwitch(index))

@@ -16,7 +16,7 @@ std::string withoutTrailingNul(std::string bytes)
 
 void failCall(const std::string &what, PF_ParamIndex index, const CommandResult &r)
 {
-    FailCommand(what + " of parameter " + std::to_string(index), PF_Cmd_ARBITRARY_CALLBACK, r);
+    failCommand(what + " of parameter " + std::to_string(index), PF_Cmd_ARBITRARY_CALLBACK, r);
 }
 
 } // namespace
@@ -35,7 +35,7 @@ void ArbitraryValues::makeArbitraryValues(const ValueMaker &make)
         ArbitraryCalls calls = arbitrary(i);
         CommandResult r = make(calls, i, &made);
         if (r.err)
-            FailCommand("making the value of parameter " + std::to_string(i), PF_Cmd_ARBITRARY_CALLBACK, r);
+            failCommand("making the value of parameter " + std::to_string(i), PF_Cmd_ARBITRARY_CALLBACK, r);
         store_.replaceArbitrary(i, made);
     }
 }
@@ -51,7 +51,7 @@ void ArbitraryValues::disposeArbitraryValues()
     for (const auto &[index, value] : store_.takeArbitraryValues()) {
         CommandResult r = arbitrary(index).dispose(value);
         if (r.err && !host().faults.active())  /* passing on an injected fault is no misuse */
-            host().reportMisuse(CommandFailure("DISPOSE of parameter " + std::to_string(index), r));
+            host().reportMisuse(commandFailure("DISPOSE of parameter " + std::to_string(index), r));
     }
 }
 

@@ -15,18 +15,18 @@ HostCommandError::HostCommandError(const std::string &what, PF_Cmd c, const Comm
 {
 }
 
-std::string CommandFailure(const std::string &what, const CommandResult &r)
+std::string commandFailure(const std::string &what, const CommandResult &r)
 {
     std::string text = what + " failed with error " + std::to_string(r.err);
     return r.message().empty() ? text : text + ": " + r.message();
 }
 
-void FailCommand(const std::string &what, PF_Cmd cmd, const CommandResult &r)
+void failCommand(const std::string &what, PF_Cmd cmd, const CommandResult &r)
 {
-    throw HostCommandError(CommandFailure(what, r), cmd, r);
+    throw HostCommandError(commandFailure(what, r), cmd, r);
 }
 
-void DisposeIfAlive(PF_Handle handle)
+void disposeIfAlive(PF_Handle handle)
 {
     if (handle && hostHandles().contains(handle))
         hostDisposeHandle(handle);

@@ -22,11 +22,11 @@ public:
 };
 
 // "WHAT failed with error N: message".
-std::string CommandFailure(const std::string &what, const CommandResult &r);
+std::string commandFailure(const std::string &what, const CommandResult &r);
 // Throws HostCommandError for the failed `cmd`.
-[[noreturn]] void FailCommand(const std::string &what, PF_Cmd cmd, const CommandResult &r);
+[[noreturn]] void failCommand(const std::string &what, PF_Cmd cmd, const CommandResult &r);
 // The host disposes of a handle it handed over unless the plug-in already did.
-void DisposeIfAlive(PF_Handle handle);
+void disposeIfAlive(PF_Handle handle);
 
 // The interaction callbacks a command's PF_InData carries.
 struct InstanceCallbacks {

@@ -28,8 +28,8 @@ bool isLong(double v)
 // Checks `numbers` against the declaration `def`; `where` names the value.
 void checkNumbers(const PF_ParamDef &def, const std::vector<double> &n, const std::string &where)
 {
-    require(n.size() == ValueArity(def.param_type), where,
-            "needs " + std::to_string(ValueArity(def.param_type)) + " numbers");
+    require(n.size() == valueArity(def.param_type), where,
+            "needs " + std::to_string(valueArity(def.param_type)) + " numbers");
     for (double v : n)
         require(std::isfinite(v), where, "is not a finite number");
     if (def.param_type == PF_Param_FLOAT_SLIDER) {
@@ -84,7 +84,7 @@ Project Instance::toProject()
     project.effect = matchName(params_);
     for (PF_ParamIndex i = 1; i < count(); ++i) {
         PF_ParamDef def = param(i);
-        if (!ParamHoldsValue(def.param_type))
+        if (!paramHoldsValue(def.param_type))
             continue;
         SavedValue value;
         value.diskId = params_.def(i).uu.id;
@@ -92,7 +92,7 @@ Project Instance::toProject()
         if (def.param_type == PF_Param_ARBITRARY_DATA)
             value.bytes = arbitraryBytes(i);
         else
-            value.numbers = ValueNumbers(def, layer(i));
+            value.numbers = valueNumbers(def, layer(i));
         project.values.push_back(value);
     }
     project.hasSequenceData = sequenceData() != nullptr;
@@ -113,9 +113,9 @@ void Instance::applyProject(const Project &project)
         const PF_ParamDef &def = params_.def(i);
         std::string where = describe(def, v.diskId);
         require(seen.insert(v.diskId).second, where, "appears twice");
-        require(ParamHoldsValue(def.param_type), where, "is a " + ParamTypeName(def.param_type) + " and holds no value");
+        require(paramHoldsValue(def.param_type), where, "is a " + paramTypeName(def.param_type) + " and holds no value");
         require(def.param_type == v.type, where,
-                "is a " + ParamTypeName(def.param_type) + " but the project holds a " + ParamTypeName(v.type));
+                "is a " + paramTypeName(def.param_type) + " but the project holds a " + paramTypeName(v.type));
         if (v.type == PF_Param_ARBITRARY_DATA)
             continue;
         checkNumbers(def, v.numbers, where);

@@ -16,7 +16,7 @@ ParamStore::ParamStore(const DeclaredParams &params) : layers_(params.count(), 0
 {
     for (PF_ParamIndex i = 0; i < params.count(); ++i) {
         values_.push_back(params.def(i));
-        SetToDefault(values_.back());
+        setToDefault(values_.back());
     }
 }
 
@@ -51,8 +51,8 @@ PF_ParamDef &ParamStore::valueOf(PF_ParamIndex index, PF_ParamType type)
 {
     PF_ParamDef &def = values_.at(index);
     if (def.param_type != type)
-        throw std::logic_error("parameter " + std::to_string(index) + " is a " + ParamTypeName(def.param_type) +
-                               ", not a " + ParamTypeName(type));
+        throw std::logic_error("parameter " + std::to_string(index) + " is a " + paramTypeName(def.param_type) +
+                               ", not a " + paramTypeName(type));
     return def;
 }
 
@@ -125,19 +125,19 @@ A_long ParamStore::layer(PF_ParamIndex index) const
 std::vector<double> ParamStore::numbers(PF_ParamIndex index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return ValueNumbers(values_.at(index), layers_.at(index));
+    return valueNumbers(values_.at(index), layers_.at(index));
 }
 
 void ParamStore::setNumbers(PF_ParamIndex index, const std::vector<double> &numbers)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     PF_ParamDef &def = values_.at(index);
-    std::size_t arity = ValueArity(def.param_type);
+    std::size_t arity = valueArity(def.param_type);
     if (arity == 0 || numbers.size() != arity)
-        throw std::logic_error("parameter " + std::to_string(index) + " is a " + ParamTypeName(def.param_type) +
+        throw std::logic_error("parameter " + std::to_string(index) + " is a " + paramTypeName(def.param_type) +
                                " and takes " + std::to_string(arity) + " numbers, not " +
                                std::to_string(numbers.size()));
-    SetValueNumbers(def, layers_[index], numbers);
+    setValueNumbers(def, layers_[index], numbers);
 }
 
 PF_ArbitraryH ParamStore::arbitraryHandle(PF_ParamIndex index) const
@@ -174,7 +174,7 @@ void ParamStore::copyPlainValues(const ParamStore &other)
 {
     std::scoped_lock lock(mutex_, other.mutex_);
     for (PF_ParamIndex i = 0; i < count(); ++i) {
-        CopyValue(values_[i], other.values_[i]);
+        copyValue(values_[i], other.values_[i]);
         values_[i].ui_flags = other.values_[i].ui_flags;
         std::memcpy(values_[i].name, other.values_[i].name, sizeof values_[i].name);
     }
@@ -194,7 +194,7 @@ std::vector<PF_ParamDef> ParamStore::paramArray() const
 void ParamStore::takeValue(PF_ParamIndex index, const PF_ParamDef &changed)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    CopyValue(values_.at(index), changed);
+    copyValue(values_.at(index), changed);
 }
 
 PF_Err ParamStore::updateUI(PF_ParamIndex index, const PF_ParamDef *def)

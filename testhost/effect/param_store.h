@@ -49,7 +49,7 @@ public:
     void setColor(PF_ParamIndex index, PF_Pixel argb);
     void setLayer(PF_ParamIndex index, A_long layer);              // 0 = no layer
     A_long layer(PF_ParamIndex index) const;
-    // Any value but arbitrary data as ValueArity numbers in host units (see
+    // Any value but arbitrary data as valueArity numbers in host units (see
     // testhost/host/param_values.h), a layer's its layer number; and a new
     // value from such numbers, which throws std::logic_error for a count that
     // does not fit the type.

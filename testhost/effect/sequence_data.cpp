@@ -12,8 +12,8 @@ void SequenceData::setupSequence()
     PF_InData in = sender_.inData();
     CommandResult r = sender_.run(PF_Cmd_SEQUENCE_SETUP, nullptr, in, nullptr, nullptr);
     if (r.err) {
-        DisposeIfAlive(r.out.sequence_data);
-        FailCommand("SEQUENCE_SETUP", PF_Cmd_SEQUENCE_SETUP, r);
+        disposeIfAlive(r.out.sequence_data);
+        failCommand("SEQUENCE_SETUP", PF_Cmd_SEQUENCE_SETUP, r);
     }
     sequence_ = r.out.sequence_data;
 }
@@ -24,8 +24,8 @@ PF_Handle SequenceData::flatSequenceCopy() const
     in.sequence_data = sequence_;
     CommandResult r = sender_.run(PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, nullptr, in, nullptr, nullptr);
     if (r.err) {
-        DisposeIfAlive(r.out.sequence_data);
-        FailCommand("GET_FLATTENED_SEQUENCE_DATA", PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, r);
+        disposeIfAlive(r.out.sequence_data);
+        failCommand("GET_FLATTENED_SEQUENCE_DATA", PF_Cmd_GET_FLATTENED_SEQUENCE_DATA, r);
     }
     return r.out.sequence_data;
 }
@@ -38,10 +38,10 @@ PF_Handle SequenceData::resetupFrom(PF_Handle flat, const char *what) const
     in.sequence_data = flat;
     CommandResult r = sender_.run(PF_Cmd_SEQUENCE_RESETUP, nullptr, in, nullptr, nullptr);
     if (r.out.sequence_data != flat)
-        DisposeIfAlive(flat);
+        disposeIfAlive(flat);
     if (r.err) {
-        DisposeIfAlive(r.out.sequence_data);
-        FailCommand(what, PF_Cmd_SEQUENCE_RESETUP, r);
+        disposeIfAlive(r.out.sequence_data);
+        failCommand(what, PF_Cmd_SEQUENCE_RESETUP, r);
     }
     return r.out.sequence_data;
 }
@@ -62,7 +62,7 @@ void SequenceData::setdownSequence()
     in.sequence_data = sequence_;
     CommandResult r = sender_.run(PF_Cmd_SEQUENCE_SETDOWN, nullptr, in, nullptr, nullptr);
     if (r.err && !host().faults.active())  /* passing on an injected fault is no misuse */
-        host().reportMisuse(CommandFailure("SEQUENCE_SETDOWN", r));
+        host().reportMisuse(commandFailure("SEQUENCE_SETDOWN", r));
     else if (hostHandles().contains(sequence_))
         host().reportMisuse("SEQUENCE_SETDOWN left the sequence data alive");
     sequence_ = nullptr;
@@ -80,7 +80,7 @@ std::string SequenceData::flattenedSequenceData()
     std::string bytes;
     if (flat && hostHandles().contains(flat))
         bytes.assign(static_cast<const char *>(*flat), hostGetHandleSize(flat));
-    DisposeIfAlive(flat);
+    disposeIfAlive(flat);
     return bytes;
 }
 
@@ -91,7 +91,7 @@ CommandResult SequenceData::flattenSequence()
     CommandResult r = sender_.run(PF_Cmd_SEQUENCE_FLATTEN, nullptr, in, nullptr, nullptr);
     if (r.err) {
         if (r.out.sequence_data != sequence_)
-            DisposeIfAlive(r.out.sequence_data);
+            disposeIfAlive(r.out.sequence_data);
         return r;
     }
     if (r.out.sequence_data != sequence_ && hostHandles().contains(sequence_))

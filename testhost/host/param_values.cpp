@@ -86,7 +86,7 @@ constexpr std::size_t kMaxArity = 4;
 
 } // namespace
 
-const ParamValueType *ParamValueTypeOf(PF_ParamType type)
+const ParamValueType *paramValueTypeOf(PF_ParamType type)
 {
     for (const ParamValueType &t : kTypes)
         if (t.type == type)
@@ -94,62 +94,62 @@ const ParamValueType *ParamValueTypeOf(PF_ParamType type)
     return nullptr;
 }
 
-std::string ParamTypeName(PF_ParamType type)
+std::string paramTypeName(PF_ParamType type)
 {
-    const ParamValueType *t = ParamValueTypeOf(type);
+    const ParamValueType *t = paramValueTypeOf(type);
     return t ? t->name : "type " + std::to_string(type);
 }
 
-bool ParamHoldsValue(PF_ParamType type)
+bool paramHoldsValue(PF_ParamType type)
 {
-    const ParamValueType *t = ParamValueTypeOf(type);
+    const ParamValueType *t = paramValueTypeOf(type);
     return t && t->holdsValue;
 }
 
-std::size_t ValueArity(PF_ParamType type)
+std::size_t valueArity(PF_ParamType type)
 {
-    const ParamValueType *t = ParamValueTypeOf(type);
+    const ParamValueType *t = paramValueTypeOf(type);
     return t ? t->arity : 0;
 }
 
-ValueUnit ValueUnitOf(PF_ParamType type)
+ValueUnit valueUnitOf(PF_ParamType type)
 {
-    const ParamValueType *t = ParamValueTypeOf(type);
+    const ParamValueType *t = paramValueTypeOf(type);
     return t ? t->unit : ValueUnit::Integer;
 }
 
-void SetToDefault(PF_ParamDef &def)
+void setToDefault(PF_ParamDef &def)
 {
-    const ParamValueType *t = ParamValueTypeOf(def.param_type);
+    const ParamValueType *t = paramValueTypeOf(def.param_type);
     if (t && t->reset)
         t->reset(def.u);
 }
 
-std::vector<double> ValueNumbers(const PF_ParamDef &def, A_long layer)
+std::vector<double> valueNumbers(const PF_ParamDef &def, A_long layer)
 {
     if (def.param_type == PF_Param_LAYER)
         return {double(layer)};
-    const ParamValueType *t = ParamValueTypeOf(def.param_type);
+    const ParamValueType *t = paramValueTypeOf(def.param_type);
     std::vector<double> numbers(t && t->read ? t->arity : 0);
     if (!numbers.empty())
         t->read(def.u, numbers.data());
     return numbers;
 }
 
-void SetValueNumbers(PF_ParamDef &def, A_long &layer, const std::vector<double> &numbers)
+void setValueNumbers(PF_ParamDef &def, A_long &layer, const std::vector<double> &numbers)
 {
     if (def.param_type == PF_Param_LAYER) {
         layer = A_long(numbers.at(0));
         return;
     }
-    const ParamValueType *t = ParamValueTypeOf(def.param_type);
+    const ParamValueType *t = paramValueTypeOf(def.param_type);
     if (t && t->write && numbers.size() >= t->arity)
         t->write(def.u, numbers.data());
 }
 
-void CopyValue(PF_ParamDef &to, const PF_ParamDef &from)
+void copyValue(PF_ParamDef &to, const PF_ParamDef &from)
 {
-    const ParamValueType *t = ParamValueTypeOf(to.param_type);
+    const ParamValueType *t = paramValueTypeOf(to.param_type);
     if (!t || !t->read || !t->write)
         return;
     double numbers[kMaxArity];

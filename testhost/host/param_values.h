@@ -35,28 +35,28 @@ struct ParamValueType {
 };
 
 // The table's entry for `type`, or null for a type it does not know.
-const ParamValueType *ParamValueTypeOf(PF_ParamType type);
+const ParamValueType *paramValueTypeOf(PF_ParamType type);
 
 // "float slider", "3D point", "arbitrary data", ...; "type N" for others.
-std::string ParamTypeName(PF_ParamType type);
+std::string paramTypeName(PF_ParamType type);
 // True for the types that hold a value an instance keeps and a project saves.
-bool ParamHoldsValue(PF_ParamType type);
+bool paramHoldsValue(PF_ParamType type);
 // How many numbers a value of `type` holds (0 for arbitrary data and for
 // types without a value).
-std::size_t ValueArity(PF_ParamType type);
+std::size_t valueArity(PF_ParamType type);
 // The unit of a value's numbers (Integer for types without numbers).
-ValueUnit ValueUnitOf(PF_ParamType type);
+ValueUnit valueUnitOf(PF_ParamType type);
 
 // Sets the value fields of a declared record to its defaults (an arbitrary
 // value to none).
-void SetToDefault(PF_ParamDef &def);
-// The value of `def` as ValueArity numbers in host units; `layer` is the
+void setToDefault(PF_ParamDef &def);
+// The value of `def` as valueArity numbers in host units; `layer` is the
 // layer number kept beside a layer parameter's record.
-std::vector<double> ValueNumbers(const PF_ParamDef &def, A_long layer = 0);
-// Stores ValueArity numbers in host units into `def`, a layer's into `layer`.
-void SetValueNumbers(PF_ParamDef &def, A_long &layer, const std::vector<double> &numbers);
+std::vector<double> valueNumbers(const PF_ParamDef &def, A_long layer = 0);
+// Stores valueArity numbers in host units into `def`, a layer's into `layer`.
+void setValueNumbers(PF_ParamDef &def, A_long &layer, const std::vector<double> &numbers);
 // The value fields of `from` into `to`, both of one type; neither a layer
 // number nor an arbitrary handle, which their owners hand over themselves.
-void CopyValue(PF_ParamDef &to, const PF_ParamDef &from);
+void copyValue(PF_ParamDef &to, const PF_ParamDef &from);
 
 } // namespace qvh

@@ -20,7 +20,7 @@ struct ImageBackend {
 };
 
 // PNG in and out, and uncompressed float OpenEXR out (image_io_stb.cpp).
-const ImageBackend &SmallImageBackend();
+const ImageBackend &smallImageBackend();
 
 // The OpenImageIO module's one exported function (image_io_oiio.cpp).
 #define QVH_IMAGE_MODULE_ENTRY "qvh_image_module_backend"

@@ -56,7 +56,7 @@ const ImageBackend &otherTypes(const std::string &path)
 
 const ImageBackend &otherTypes(const std::string &)
 {
-    return SmallImageBackend();
+    return smallImageBackend();
 }
 
 #endif
@@ -68,7 +68,7 @@ bool isPngName(const std::string &path)
 
 const ImageBackend &forWriting(const std::string &path)
 {
-    return isPngName(path) ? SmallImageBackend() : otherTypes(path);
+    return isPngName(path) ? smallImageBackend() : otherTypes(path);
 }
 
 // A PNG file is known by its signature, whatever its name. A file that
@@ -86,7 +86,7 @@ const ImageBackend &forReading(const std::string &path)
     bool png = std::fread(head, 1, sizeof head, file) == sizeof head &&
                std::memcmp(head, kPngSignature, sizeof head) == 0;
     std::fclose(file);
-    return png ? SmallImageBackend() : otherTypes(path);
+    return png ? smallImageBackend() : otherTypes(path);
 }
 
 } // namespace

@@ -378,7 +378,7 @@ const ImageBackend kBackend{readsType, storedBits, checkOutputName, readImage, w
 
 } // namespace
 
-const ImageBackend &SmallImageBackend()
+const ImageBackend &smallImageBackend()
 {
     return kBackend;
 }

@@ -65,7 +65,7 @@ void appendAscii(std::string &out, unsigned char c)
 
 } // namespace
 
-std::string TerminalText(const std::string &text)
+std::string terminalText(const std::string &text)
 {
     std::string out;
     out.reserve(text.size());

@@ -16,6 +16,6 @@ namespace qvh {
 // (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as \u009b,
 // \u202e, ... Line feeds and tabs stay, so multi-line messages and code
 // read as they are.
-std::string TerminalText(const std::string &text);
+std::string terminalText(const std::string &text);
 
 } // namespace qvh

@@ -44,7 +44,7 @@ bool quartet(const std::string &text, std::size_t at, bool last, std::string *by
 
 } // namespace
 
-std::string Base64Encode(const std::string &bytes)
+std::string base64Encode(const std::string &bytes)
 {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
@@ -59,7 +59,7 @@ std::string Base64Encode(const std::string &bytes)
     return text;
 }
 
-bool Base64Decode(const std::string &text, std::string *bytes, std::size_t *where)
+bool base64Decode(const std::string &text, std::string *bytes, std::size_t *where)
 {
     bytes->clear();
     if (text.size() % 4) {

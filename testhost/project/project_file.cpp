@@ -61,7 +61,7 @@ json numberToJson(ValueUnit unit, double n)
 
 json valueToJson(const SavedValue &v)
 {
-    ValueUnit unit = ValueUnitOf(v.type);
+    ValueUnit unit = valueUnitOf(v.type);
     if (v.numbers.size() == 1)
         return numberToJson(unit, v.numbers[0]);
     json list = json::array();
@@ -72,9 +72,9 @@ json valueToJson(const SavedValue &v)
 
 json entryToJson(const SavedValue &v)
 {
-    json entry = {{"id", v.diskId}, {"type", ParamTypeName(v.type)}};
+    json entry = {{"id", v.diskId}, {"type", paramTypeName(v.type)}};
     if (v.type == PF_Param_ARBITRARY_DATA)
-        entry["flat"] = Base64Encode(v.bytes);
+        entry["flat"] = base64Encode(v.bytes);
     else
         entry["value"] = valueToJson(v);
     return entry;
@@ -138,11 +138,11 @@ double numberFromJson(ValueUnit unit, const json &j, const std::string &where)
     return integer(j, where);
 }
 
-// A value of ValueArity(type) numbers: one alone, more as a list.
+// A value of valueArity(type) numbers: one alone, more as a list.
 std::vector<double> valueFromJson(PF_ParamType type, const json &j, const std::string &where)
 {
-    ValueUnit unit = ValueUnitOf(type);
-    std::size_t arity = ValueArity(type);
+    ValueUnit unit = valueUnitOf(type);
+    std::size_t arity = valueArity(type);
     if (arity == 1)
         return {numberFromJson(unit, j, where)};
     std::vector<double> numbers;
@@ -156,7 +156,7 @@ PF_ParamType typeFromName(const json &j, const std::string &where)
     if (!j.is_string())
         refuse(where, "\"type\" must be a string, not " + kindOf(j));
     for (PF_ParamType type = PF_Param_LAYER; type <= PF_Param_POINT_3D; ++type)
-        if (ParamHoldsValue(type) && ParamTypeName(type) == j.get<std::string>())
+        if (paramHoldsValue(type) && paramTypeName(type) == j.get<std::string>())
             return type;
     refuse(where, "unknown type \"" + j.get<std::string>() + "\"");
 }
@@ -167,7 +167,7 @@ std::string bytesFromBase64(const json &j, const std::string &where)
         refuse(where, "must be base64 text, not " + kindOf(j));
     std::string bytes;
     std::size_t bad = 0;
-    if (!Base64Decode(j.get<std::string>(), &bytes, &bad))
+    if (!base64Decode(j.get<std::string>(), &bytes, &bad))
         refuse(where, "is not valid base64 (at character " + std::to_string(bad) + ")");
     return bytes;
 }
@@ -234,7 +234,7 @@ json parse(const std::string &text)
 
 } // namespace
 
-std::string ProjectToJson(const Project &project)
+std::string projectToJson(const Project &project)
 {
     json doc = {{"format", kFormat}, {"version", project.version}, {"effect", project.effect}};
     json params = json::array();
@@ -242,11 +242,11 @@ std::string ProjectToJson(const Project &project)
         params.push_back(entryToJson(v));
     doc["params"] = params;
     if (project.hasSequenceData)
-        doc["sequence_data"] = Base64Encode(project.sequenceData);
+        doc["sequence_data"] = base64Encode(project.sequenceData);
     return doc.dump(2) + "\n";
 }
 
-Project ProjectFromJson(const std::string &text)
+Project projectFromJson(const std::string &text)
 {
     json doc = parse(text);
     Project project;
@@ -259,9 +259,9 @@ Project ProjectFromJson(const std::string &text)
     return project;
 }
 
-void SaveProjectFile(const std::string &path, const Project &project)
+void saveProjectFile(const std::string &path, const Project &project)
 {
-    std::string text = ProjectToJson(project);
+    std::string text = projectToJson(project);
     std::string partial = path + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
@@ -276,7 +276,7 @@ void SaveProjectFile(const std::string &path, const Project &project)
     }
 }
 
-Project LoadProjectFile(const std::string &path)
+Project loadProjectFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -284,7 +284,7 @@ Project LoadProjectFile(const std::string &path)
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return ProjectFromJson(text.str());
+        return projectFromJson(text.str());
     } catch (const ProjectError &e) {
         refuse(path, e.what());
     }

@@ -49,13 +49,13 @@ struct Project {
     std::string sequenceData;
 };
 
-std::string ProjectToJson(const Project &project);
+std::string projectToJson(const Project &project);
 // Throws ProjectError naming the first problem found.
-Project ProjectFromJson(const std::string &text);
+Project projectFromJson(const std::string &text);
 
 // Write and read files; both throw ProjectError. A file is written whole or
 // not at all.
-void SaveProjectFile(const std::string &path, const Project &project);
-Project LoadProjectFile(const std::string &path);
+void saveProjectFile(const std::string &path, const Project &project);
+Project loadProjectFile(const std::string &path);
 
 } // namespace qvh

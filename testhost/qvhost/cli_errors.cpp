@@ -10,7 +10,7 @@ namespace qvh {
 
 void printError(const std::string &message)
 {
-    std::fprintf(stderr, "qvhost: %s\n", TerminalText(message).c_str());
+    std::fprintf(stderr, "qvhost: %s\n", terminalText(message).c_str());
 }
 
 int reportError()

@@ -19,11 +19,11 @@ void printPipl(const Pipl &pipl)
     for (const PiplProperty &p : pipl.properties) {
         std::printf("  %s %s  ", p.vendor.c_str(), p.key.c_str());
         if (p.key == "name" || p.key == "catg" || p.key == "eMNA")
-            std::printf("\"%s\"\n", TerminalText(pipl.pascalString(p.key)).c_str());
+            std::printf("\"%s\"\n", terminalText(pipl.pascalString(p.key)).c_str());
         else if (p.key == "8664")
-            std::printf("\"%s\"\n", TerminalText(pipl.cString(p.key)).c_str());
+            std::printf("\"%s\"\n", terminalText(pipl.cString(p.key)).c_str());
         else if (p.key == "kind")
-            std::printf("'%s'\n", TerminalText(pipl.fourcc(p.key)).c_str());
+            std::printf("'%s'\n", terminalText(pipl.fourcc(p.key)).c_str());
         else if (p.key == "ePVR" || p.key == "eSVR")
             std::printf("%u.%u\n", pipl.u16(p.key, 0), pipl.u16(p.key, 1));
         else if (p.key == "eINF")
@@ -40,7 +40,7 @@ std::string failure(const char *what, const CommandResult &r)
 
 int runInfo(const std::string &path)
 {
-    std::unique_ptr<Plugin> plugin = LoadPlugin(path);
+    std::unique_ptr<Plugin> plugin = loadPlugin(path);
     printPipl(plugin->pipl());
     Effect effect(*plugin);
     CommandResult setup = effect.globalSetup();
@@ -50,14 +50,14 @@ int runInfo(const std::string &path)
     std::printf("  my_version 0x%08X\n  out_flags  0x%08X\n  out_flags2 0x%08X\n",
                 setup.out.my_version, setup.out.out_flags, setup.out.out_flags2);
     if (!effect.piplMismatch().empty())
-        std::printf("  PiPL mismatch: %s\n", TerminalText(effect.piplMismatch()).c_str());
+        std::printf("  PiPL mismatch: %s\n", terminalText(effect.piplMismatch()).c_str());
     if (setup.out.global_data) {
         const char *global = static_cast<const char *>(*setup.out.global_data);
         uint32_t id = *reinterpret_cast<const uint32_t *>(global);
-        std::printf("  plug-in ID %u\n  plug-ins folder \"%s\"\n", id, TerminalText(global + 4).c_str());
+        std::printf("  plug-in ID %u\n  plug-ins folder \"%s\"\n", id, terminalText(global + 4).c_str());
     }
     CommandResult dialog = effect.command(PF_Cmd_DO_DIALOG);
-    std::printf("options message:\n%s\n", TerminalText(dialog.message()).c_str());
+    std::printf("options message:\n%s\n", terminalText(dialog.message()).c_str());
     CommandResult setdown = effect.globalSetdown();
     if (setdown.err)
         throw RunError(failure("global setdown", setdown));

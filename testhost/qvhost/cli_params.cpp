@@ -31,7 +31,7 @@ std::string arbitraryDefault(Effect &effect, const PF_ParamDef &def)
     std::size_t size = bytes.size();
     if (size && bytes.back() == '\0')
         bytes.pop_back();
-    return QuoteText(bytes) + " (flat size " + std::to_string(size) + ")";
+    return quoteText(bytes) + " (flat size " + std::to_string(size) + ")";
 }
 
 void printParam(CliSession &s, PF_ParamIndex index)
@@ -41,9 +41,9 @@ void printParam(CliSession &s, PF_ParamIndex index)
     std::string name = index == 0 ? "(input layer)" : def.name;
     std::string dephault = def.param_type == PF_Param_ARBITRARY_DATA ? arbitraryDefault(s.effect(), def)
                            : index == 0                              ? "the layer the effect is applied to"
-                                                                     : FormatDefault(def);
-    std::printf("%5d %7s  %-14s 0x%08X 0x%08X  %-22s %s\n", index, id.c_str(), ParamTypeName(def.param_type).c_str(),
-                static_cast<unsigned>(def.flags), static_cast<unsigned>(def.ui_flags), TerminalText(name).c_str(), TerminalText(dephault).c_str());
+                                                                     : formatDefault(def);
+    std::printf("%5d %7s  %-14s 0x%08X 0x%08X  %-22s %s\n", index, id.c_str(), paramTypeName(def.param_type).c_str(),
+                static_cast<unsigned>(def.flags), static_cast<unsigned>(def.ui_flags), terminalText(name).c_str(), terminalText(dephault).c_str());
 }
 
 int runParams(const std::string &path)
@@ -73,9 +73,9 @@ bool outsideControls(const PF_ParamDef &def, PF_ParamIndex index)
 // one (a group, a button, the code).
 std::string currentValue(Instance &instance, const PF_ParamDef &def, PF_ParamIndex index)
 {
-    if (!ParamHoldsValue(def.param_type) || def.param_type == PF_Param_ARBITRARY_DATA)
+    if (!paramHoldsValue(def.param_type) || def.param_type == PF_Param_ARBITRARY_DATA)
         return "";
-    return FormatValue(def, instance.layer(index));
+    return formatValue(def, instance.layer(index));
 }
 
 // One control row, indented by its group depth, with its value.
@@ -83,11 +83,11 @@ void printControl(Instance &instance, const PF_ParamDef &def, PF_ParamIndex inde
 {
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     std::string value = currentValue(instance, def, index);
-    std::string name = indent + TerminalText(def.name);
+    std::string name = indent + terminalText(def.name);
     if (!value.empty())
         name.resize(std::max<std::size_t>(name.size() + 1, 28), ' ');  /* two spaces at least before the value */
-    std::printf("%5d  %-14s %-8s %s%s\n", index, ParamTypeName(def.param_type).c_str(), mark, name.c_str(),
-                value.empty() ? "" : (" " + TerminalText(value)).c_str());
+    std::printf("%5d  %-14s %-8s %s%s\n", index, paramTypeName(def.param_type).c_str(), mark, name.c_str(),
+                value.empty() ? "" : (" " + terminalText(value)).c_str());
 }
 
 // The plug-in's notes on the code's @param lines, learnt as the host learns
@@ -101,7 +101,7 @@ std::vector<LogEntry> updateWithNotes(Instance &instance)
     listenToDebugLog();
     bool debug = instance.param(qv::kDebugParam).u.bd.value != 0;
     DebugLogCapture capture;
-    TickDebug(instance);
+    tickDebug(instance);
     CommandResult r = instance.updateParamsUI();
     if (r.err)
         throw RunError("PF_Cmd_UPDATE_PARAMS_UI failed with error " + std::to_string(r.err));
@@ -115,7 +115,7 @@ void printNotes(const std::vector<LogEntry> &notes)
         return;
     std::printf("@param lines ignored:\n");
     for (const LogEntry &note : notes)
-        std::printf("  %s\n", TerminalText(note.text).c_str());
+        std::printf("  %s\n", terminalText(note.text).c_str());
 }
 
 // The controls after the update the host sends before it shows them.

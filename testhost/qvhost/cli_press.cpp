@@ -44,7 +44,7 @@ std::vector<std::string> panelValues(Instance &instance)
     for (PF_ParamIndex i = 1; i < instance.count(); ++i) {
         PF_ParamDef def = instance.param(i);
         bool code = def.param_type == PF_Param_ARBITRARY_DATA;
-        values.push_back(code ? QuoteText(instance.arbitraryText(i)) : FormatValue(def, instance.layer(i)));
+        values.push_back(code ? quoteText(instance.arbitraryText(i)) : formatValue(def, instance.layer(i)));
     }
     return values;
 }
@@ -55,14 +55,14 @@ void press(Instance &instance, PF_ParamIndex button)
     std::vector<std::string> before = panelValues(instance);
     host().undoGroups.clear();
     CommandResult r = instance.userChangedParam(button);
-    std::printf("pressed %d \"%s\"\n", button, TerminalText(instance.param(button).name).c_str());
+    std::printf("pressed %d \"%s\"\n", button, terminalText(instance.param(button).name).c_str());
     for (const std::string &group : host().undoGroups)
-        std::printf("  undo step %s\n", QuoteText(group).c_str());
+        std::printf("  undo step %s\n", quoteText(group).c_str());
     std::vector<std::string> after = panelValues(instance);
     for (std::size_t i = 0; i < after.size(); ++i)
         if (after[i] != before[i])
-            std::printf("  %-22s %s -> %s\n", TerminalText(instance.param(PF_ParamIndex(i + 1)).name).c_str(),
-                        TerminalText(before[i]).c_str(), TerminalText(after[i]).c_str());
+            std::printf("  %-22s %s -> %s\n", terminalText(instance.param(PF_ParamIndex(i + 1)).name).c_str(),
+                        terminalText(before[i]).c_str(), terminalText(after[i]).c_str());
     if (r.err || !r.message().empty())
         throw RunError("the press ended with error " + std::to_string(r.err) + ": " + r.message());
 }
@@ -75,7 +75,7 @@ void pressAll(const PressOptions &o, CliSession &session)
         buttons.push_back(findButton(*instance, name));
     for (PF_ParamIndex button : buttons)
         press(*instance, button);
-    SaveProject(o.project, *instance);
+    saveProject(o.project, *instance);
     std::printf("saved %s\n", o.project.c_str());
 }
 

@@ -32,11 +32,11 @@ void showValues(Instance &instance)
 {
     for (PF_ParamIndex i = 1; i < instance.count(); ++i) {
         PF_ParamDef def = instance.param(i);
-        if (!ParamHoldsValue(def.param_type) || def.param_type == PF_Param_ARBITRARY_DATA)
+        if (!paramHoldsValue(def.param_type) || def.param_type == PF_Param_ARBITRARY_DATA)
             continue;
-        std::string value = FormatValue(def, instance.layer(i));
-        if (value != FormatValue(instance.declared().def(i), 0) || instance.layer(i))
-            std::printf("  %-22s %s\n", TerminalText(def.name).c_str(), TerminalText(value).c_str());
+        std::string value = formatValue(def, instance.layer(i));
+        if (value != formatValue(instance.declared().def(i), 0) || instance.layer(i))
+            std::printf("  %-22s %s\n", terminalText(def.name).c_str(), terminalText(value).c_str());
     }
 }
 
@@ -45,10 +45,10 @@ int runShow(const ProjectOptions &o)
     return withSession(o, [&](CliSession &s) {
         std::unique_ptr<Instance> instance = s.loadProject(o.file);
         std::string code = instance->arbitraryText(qv::kCodeParam);
-        std::printf("%s\nvalues other than their defaults:\n", TerminalText(o.file).c_str());
+        std::printf("%s\nvalues other than their defaults:\n", terminalText(o.file).c_str());
         showValues(*instance);
         std::printf("sequence data: %zu bytes\ncode (%zu bytes):\n%s\n", instance->flattenedSequenceData().size(),
-                    code.size(), TerminalText(code).c_str());
+                    code.size(), terminalText(code).c_str());
     });
 }
 
@@ -59,8 +59,8 @@ int runNew(const ProjectOptions &o)
         if (!o.codeFile.empty())
             instance->setArbitraryText(qv::kCodeParam, readFile(o.codeFile));
         if (!o.language.empty())
-            ChooseLanguage(*instance, o.language);
-        SaveProject(o.file, *instance);
+            chooseLanguage(*instance, o.language);
+        saveProject(o.file, *instance);
     });
 }
 
@@ -69,7 +69,7 @@ int runSetCode(const ProjectOptions &o)
     return withSession(o, [&](CliSession &s) {
         std::unique_ptr<Instance> instance = s.loadProject(o.file);
         instance->setArbitraryText(qv::kCodeParam, readFile(o.codeFile));
-        SaveProject(o.file, *instance);
+        saveProject(o.file, *instance);
     });
 }
 
@@ -90,7 +90,7 @@ void addProjectCommand(CLI::App &app, int &status)
     project->require_subcommand(1);
     CLI::App *make = addAction(project, "new", "Save a new instance (with the code of --code)", o);
     make->add_option("--code", o->codeFile, "File holding the code to store");
-    make->add_option("--language", o->language, NameList(kLanguageNames) + ", picked as the user does after the code is set");
+    make->add_option("--language", o->language, nameList(kLanguageNames) + ", picked as the user does after the code is set");
     make->callback([o, &status] { status = runNew(*o); });
     CLI::App *show = addAction(project, "show", "Load a project and show its values and code", o);
     show->callback([o, &status] { status = runShow(*o); });

@@ -112,8 +112,8 @@ void setBankMember(Instance &instance, const qv::BankKindInfo &info, const std::
 {
     const std::string option = std::string("--") + info.name;
     auto m = member(text, option.c_str());
-    PF_ParamIndex index = qv::BankFirstParam(info.kind) + m.first;
-    ValueUnit unit = ValueUnitOf(instance.param(index).param_type);
+    PF_ParamIndex index = qv::bankFirstParam(info.kind) + m.first;
+    ValueUnit unit = valueUnitOf(instance.param(index).param_type);
     if (unit == ValueUnit::Flag && m.second != "0" && m.second != "1")
         throw UsageError(option + " " + text + ": the value must be 0 or 1");
     const std::size_t most = info.components + (unit == ValueUnit::Channel ? 1 : 0);  /* alpha */
@@ -138,13 +138,13 @@ void setSettings(Instance &instance, const RenderOptions &o)
     if (!o.code.empty())
         instance.setArbitraryText(qv::kCodeParam, readFile(o.code));
     if (!o.wrapU.empty())
-        instance.setPopup(qv::kWrapUParam, PopupChoice(o.wrapU, "--wrap-u", kWrapNames));
+        instance.setPopup(qv::kWrapUParam, popupChoice(o.wrapU, "--wrap-u", kWrapNames));
     if (!o.wrapV.empty())
-        instance.setPopup(qv::kWrapVParam, PopupChoice(o.wrapV, "--wrap-v", kWrapNames));
+        instance.setPopup(qv::kWrapVParam, popupChoice(o.wrapV, "--wrap-v", kWrapNames));
     if (!o.mag.empty())
-        instance.setPopup(qv::kMagFilterParam, PopupChoice(o.mag, "--mag", kFilterNames));
+        instance.setPopup(qv::kMagFilterParam, popupChoice(o.mag, "--mag", kFilterNames));
     if (!o.min.empty())
-        instance.setPopup(qv::kMinFilterParam, PopupChoice(o.min, "--min", kFilterNames));
+        instance.setPopup(qv::kMinFilterParam, popupChoice(o.min, "--min", kFilterNames));
 }
 
 // The language named on the command line, when one is.
@@ -152,7 +152,7 @@ void chooseLanguage(Instance &instance, const RenderOptions &o)
 {
     if (o.language.empty())
         return;
-    ChooseLanguage(instance, o.language);
+    chooseLanguage(instance, o.language);
 }
 
 // A layer's source: a file, a frame pattern read anew for every frame, or
@@ -397,12 +397,12 @@ void printDebugLog()
     std::vector<std::string> lines = scriptEngine().strings("typeof __QUORVEL_DEBUG === 'object' ? __QUORVEL_DEBUG.logs : []");
     std::fprintf(stderr, "debug log (%zu entries, newest first):\n", lines.size());
     for (const std::string &line : lines)
-        std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
+        std::fprintf(stderr, "%s\n", terminalText(line).c_str());
 }
 
 qv::Language renderedLanguage(Instance &instance)
 {
-    return qv::LanguageOfPopup(instance.param(qv::kLanguageParam).u.pd.value);
+    return qv::languageOfPopup(instance.param(qv::kLanguageParam).u.pd.value);
 }
 
 // The status of a batch: what ended it, else the worst of its frames.
@@ -446,7 +446,7 @@ void printSummary(const BatchReport &report, const RenderOptions &o, std::size_t
     std::fflush(stdout);
     if (!report.failedFrames.empty() && total > 1)
         std::fprintf(stderr, "qvhost render: %zu of %zu frames failed: %s\n", report.failedFrames.size(), total,
-                     FrameRanges(report.failedFrames).c_str());
+                     frameRanges(report.failedFrames).c_str());
 }
 
 int renderAll(Instance &instance, Composition &comp, const RenderOptions &o, const std::vector<BatchFrame> &list,
@@ -491,12 +491,12 @@ std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, 
     installScriptEngine();
     chooseLanguage(*instance, o);
     if (o.debug)
-        TickDebug(*instance);  /* the log window opens, with notes on the code's @param lines */
+        tickDebug(*instance);  /* the log window opens, with notes on the code's @param lines */
     if (!o.saveProject.empty())
-        SaveProject(o.saveProject, *instance);
+        saveProject(o.saveProject, *instance);
     listenToDebugLog();
     if (!o.debug && !o.renderEngine)
-        TickDebug(*instance);  /* a render engine reports through the render's errors, with no window */
+        tickDebug(*instance);  /* a render engine reports through the render's errors, with no window */
     return instance;
 }
 
@@ -528,7 +528,7 @@ void addInstanceOptions(CLI::App *cmd, RenderOptions &o)
 {
     cmd->add_option("--plugin", o.plugin, "Plug-in library (default: Quorvel.aex beside qvhost)");
     cmd->add_option("--code", o.code, "File holding the code (default: the stored default code)");
-    cmd->add_option("--language", o.language, NameList(kLanguageNames) + ", as the Language popup");
+    cmd->add_option("--language", o.language, nameList(kLanguageNames) + ", as the Language popup");
     cmd->add_option("--input", o.input, "Input layer: an image file (PNG, TIFF, EXR, JPEG, DPX, ...) or a frame pattern");
     cmd->add_option("--size", o.size, "WxH of the built-in test pattern, without --input (default 1920x1080)");
     cmd->add_option("--layer", o.layers, "N=FILE, N=PATTERN or N=input: layer N, with its Load layer switch on");
@@ -538,10 +538,10 @@ void addInstanceOptions(CLI::App *cmd, RenderOptions &o)
         if (info.components > 0)  /* layers: --layer */
             cmd->add_option(std::string("--") + info.name, o.bank[static_cast<int>(info.kind)],
                             std::string("N=") + info.valueForm);
-    cmd->add_option("--wrap-u", o.wrapU, NameList(kWrapNames));
-    cmd->add_option("--wrap-v", o.wrapV, NameList(kWrapNames));
-    cmd->add_option("--mag", o.mag, NameList(kFilterNames));
-    cmd->add_option("--min", o.min, NameList(kFilterNames));
+    cmd->add_option("--wrap-u", o.wrapU, nameList(kWrapNames));
+    cmd->add_option("--wrap-v", o.wrapV, nameList(kWrapNames));
+    cmd->add_option("--mag", o.mag, nameList(kFilterNames));
+    cmd->add_option("--min", o.min, nameList(kFilterNames));
     cmd->add_option("--project", o.project, "Render the instance saved in FILE");
     cmd->add_flag("--allow-script-access", o.allowScriptAccess,
                   "Turn on the host's preference that lets scripts write files and access the network");

@@ -56,7 +56,7 @@ std::string shownNumbers(PF_ParamType type, const std::vector<double> &numbers)
 {
     std::string text;
     for (double n : numbers)
-        text += (text.empty() ? "" : ", ") + shownNumber(ValueUnitOf(type), n);
+        text += (text.empty() ? "" : ", ") + shownNumber(valueUnitOf(type), n);
     return numbers.size() == 1 ? text : "(" + text + ")";
 }
 
@@ -79,7 +79,7 @@ void checkSetup(const char *what, const CommandResult &r)
 
 } // namespace
 
-std::unique_ptr<Plugin> LoadPlugin(const std::string &path)
+std::unique_ptr<Plugin> loadPlugin(const std::string &path)
 {
     if (!os::isReadable(path))
         throw InputError(path + ": cannot open the plug-in");
@@ -93,7 +93,7 @@ std::unique_ptr<Plugin> LoadPlugin(const std::string &path)
 std::unique_ptr<CliSession> CliSession::open(const std::string &pluginPath)
 {
     std::unique_ptr<CliSession> s(new CliSession);
-    s->plugin_ = LoadPlugin(pluginPath);
+    s->plugin_ = loadPlugin(pluginPath);
     s->effect_.reset(new Effect(*s->plugin_));
     checkSetup("global setup", s->effect_->globalSetup());
     s->params_.reset(new DeclaredParams(*s->effect_));
@@ -105,16 +105,16 @@ std::unique_ptr<Instance> CliSession::loadProject(const std::string &file)
 {
     std::string text = readFile(file, "project");
     try {
-        return Instance::fromProject(params(), ProjectFromJson(text));
+        return Instance::fromProject(params(), projectFromJson(text));
     } catch (const std::runtime_error &e) {  /* ProjectError, or the plug-in refusing a value */
         throw InputError(file + ": " + e.what());
     }
 }
 
-void SaveProject(const std::string &file, Instance &instance)
+void saveProject(const std::string &file, Instance &instance)
 {
     try {
-        SaveProjectFile(file, instance.toProject());
+        saveProjectFile(file, instance.toProject());
     } catch (const ProjectError &e) {  /* its message names the file */
         throw RunError(e.what());
     }
@@ -127,7 +127,7 @@ CliSession::~CliSession()
         effect_->globalSetdown();
 }
 
-std::string QuoteText(const std::string &text)
+std::string quoteText(const std::string &text)
 {
     std::string quoted;
     for (char c : text) {
@@ -139,19 +139,19 @@ std::string QuoteText(const std::string &text)
         default: quoted += c;
         }
     }
-    return "\"" + TerminalText(quoted) + "\"";  /* the other controls escaped as everywhere else */
+    return "\"" + terminalText(quoted) + "\"";  /* the other controls escaped as everywhere else */
 }
 
-std::string FormatValue(const PF_ParamDef &def, A_long layer)
+std::string formatValue(const PF_ParamDef &def, A_long layer)
 {
     const PF_ParamDefUnion &u = def.u;
-    std::vector<double> numbers = ValueNumbers(def, layer);
+    std::vector<double> numbers = valueNumbers(def, layer);
     switch (def.param_type) {
     case PF_Param_ANGLE: return shownNumbers(def.param_type, numbers) + " degrees";
     case PF_Param_POPUP: return std::to_string(u.pd.value) + " (" + popupItem(u.pd, u.pd.value) + ")";
     case PF_Param_COLOR: return "ARGB " + shownNumbers(def.param_type, numbers);
     case PF_Param_LAYER: return layer ? "layer " + std::to_string(layer) : "none";
-    case PF_Param_BUTTON: return std::string("label ") + QuoteText(u.button_d.u.namesptr ? u.button_d.u.namesptr : "");
+    case PF_Param_BUTTON: return std::string("label ") + quoteText(u.button_d.u.namesptr ? u.button_d.u.namesptr : "");
     default: return numbers.empty() ? "-" : shownNumbers(def.param_type, numbers);
     }
 }
@@ -160,7 +160,7 @@ const std::vector<std::string> kLanguageNames = {"glsl", "shadertoy", "lua"};
 const std::vector<std::string> kWrapNames = {"repeat", "mirror", "clamp"};
 const std::vector<std::string> kFilterNames = {"linear", "nearest"};
 
-std::string NameList(const std::vector<std::string> &names)
+std::string nameList(const std::vector<std::string> &names)
 {
     std::string list;
     for (const std::string &n : names)
@@ -168,17 +168,17 @@ std::string NameList(const std::vector<std::string> &names)
     return list;
 }
 
-A_long PopupChoice(const std::string &text, const char *option, const std::vector<std::string> &names)
+A_long popupChoice(const std::string &text, const char *option, const std::vector<std::string> &names)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (text == names[i])
-            return qv::PopupValueOfCode(static_cast<int32_t>(i));
-    throw UsageError(std::string(option) + ": '" + text + "' is not one of " + NameList(names));
+            return qv::popupValueOfCode(static_cast<int32_t>(i));
+    throw UsageError(std::string(option) + ": '" + text + "' is not one of " + nameList(names));
 }
 
-void ChooseLanguage(Instance &instance, const std::string &language)
+void chooseLanguage(Instance &instance, const std::string &language)
 {
-    A_long value = PopupChoice(language, "--language", kLanguageNames);
+    A_long value = popupChoice(language, "--language", kLanguageNames);
     if (instance.param(qv::kLanguageParam).u.pd.value == value)
         return;
     instance.setPopup(qv::kLanguageParam, value);
@@ -187,11 +187,11 @@ void ChooseLanguage(Instance &instance, const std::string &language)
         throw RunError("choosing the language failed with error " + std::to_string(r.err) + ": " + r.message());
 }
 
-std::string FormatDefault(const PF_ParamDef &def)
+std::string formatDefault(const PF_ParamDef &def)
 {
     PF_ParamDef dephault = def;
-    SetToDefault(dephault);
-    std::string text = FormatValue(dephault, 0);
+    setToDefault(dephault);
+    std::string text = formatValue(dephault, 0);
     if (def.param_type == PF_Param_FLOAT_SLIDER) {
         const PF_FloatSliderDef &s = def.u.fs_d;
         text += " (valid " + number(s.valid_min) + " to " + number(s.valid_max) + ", slider " +
@@ -203,7 +203,7 @@ std::string FormatDefault(const PF_ParamDef &def)
     return text;
 }
 
-void TickDebug(Instance &instance)
+void tickDebug(Instance &instance)
 {
     instance.setCheckbox(qv::kDebugParam, true);
     CommandResult r = instance.userChangedParam(qv::kDebugParam);

@@ -17,7 +17,7 @@ namespace qvh {
 // The plug-in at `path`, a bare name being the working folder's file as for
 // every other file named on the command line; an InputError naming `path`
 // when it cannot be loaded.
-std::unique_ptr<Plugin> LoadPlugin(const std::string &path);
+std::unique_ptr<Plugin> loadPlugin(const std::string &path);
 
 // A plug-in loaded, globally set up and its parameters declared; closed in
 // the reverse order.
@@ -42,37 +42,37 @@ private:
 
 // Saves `instance` in `file`; a RunError naming the file when it cannot be
 // written.
-void SaveProject(const std::string &file, Instance &instance);
+void saveProject(const std::string &file, Instance &instance);
 
 // `text` between double quotes with C escapes for quotes, backslashes, line
-// feeds and tabs, and the rest as TerminalText escapes it.
-std::string QuoteText(const std::string &text);
+// feeds and tabs, and the rest as terminalText escapes it.
+std::string quoteText(const std::string &text);
 
 // A value of `def` (its current value, or its default) as a person reads it:
 // "0.25", "on", "2 (shadertoy.com)", "(12.5, 3)", "ARGB (255, 0, 0, 0)", ...
-std::string FormatValue(const PF_ParamDef &def, A_long layer);
-std::string FormatDefault(const PF_ParamDef &def);
+std::string formatValue(const PF_ParamDef &def, A_long layer);
+std::string formatDefault(const PF_ParamDef &def);
 
 // qvhost's names for the items of the effect's code popups, by code
 // (base/language.h, engine/sampler_modes.h), and such names as "a|b|c".
 extern const std::vector<std::string> kLanguageNames;
 extern const std::vector<std::string> kWrapNames;
 extern const std::vector<std::string> kFilterNames;
-std::string NameList(const std::vector<std::string> &names);
+std::string nameList(const std::vector<std::string> &names);
 // The popup value of the item named `text` among `names`; a name not among
 // them is a UsageError naming `option`.
-A_long PopupChoice(const std::string &text, const char *option, const std::vector<std::string> &names);
+A_long popupChoice(const std::string &text, const char *option, const std::vector<std::string> &names);
 
 // Picks the "Language" entry named `language` as the user does: a new value,
 // then PF_Cmd_USER_CHANGED_PARAM, on which the plug-in converts the stored
 // code when the new language is the Shadertoy dialect. Picking the entry
 // already chosen changes nothing, as in the host. A change the plug-in fails
 // is a RunError.
-void ChooseLanguage(Instance &instance, const std::string &language);
+void chooseLanguage(Instance &instance, const std::string &language);
 
 // Ticks "Debug" as the user does: PF_Cmd_USER_CHANGED_PARAM, and the plug-in
 // opens its log window in the host's script engine (installed already). A
 // change the plug-in fails is a RunError.
-void TickDebug(Instance &instance);
+void tickDebug(Instance &instance);
 
 } // namespace qvh

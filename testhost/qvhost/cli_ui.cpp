@@ -46,11 +46,11 @@ void prepareHost(const UiOptions &o)
 void printMessages()
 {
     for (const std::string &text : scriptEngine().prompts())
-        std::fprintf(stderr, "prompt: %s\n", TerminalText(text).c_str());
+        std::fprintf(stderr, "prompt: %s\n", terminalText(text).c_str());
     for (const std::string &text : scriptEngine().alerts())
-        std::fprintf(stderr, "alert: %s\n", TerminalText(text).c_str());
+        std::fprintf(stderr, "alert: %s\n", terminalText(text).c_str());
     for (const std::string &text : scriptEngine().handlerErrors())
-        std::fprintf(stderr, "error in the dialog: %s\n", TerminalText(text).c_str());
+        std::fprintf(stderr, "error in the dialog: %s\n", terminalText(text).c_str());
 }
 
 void editProject(const UiOptions &o, CliSession &session)
@@ -66,7 +66,7 @@ void editProject(const UiOptions &o, CliSession &session)
         std::printf("the code is unchanged\n");
         return;
     }
-    SaveProject(o.project, *instance);
+    saveProject(o.project, *instance);
     std::printf("saved %s with the new code (%zu bytes)\n", o.project.c_str(), instance->arbitraryText(qv::kCodeParam).size());
 }
 
@@ -86,11 +86,11 @@ int runAbout(const UiOptions &o)
     CommandResult r = session->effect().command(PF_Cmd_ABOUT);
     if (scriptEngine().evaluate("typeof _Quorvel_window_ === 'object' && _Quorvel_window_ !== null") == "true") {
         std::printf("start window, logo %s:\n%s",
-                    TerminalText(scriptEngine().evaluate("_Quorvel_window_.children[0].image")).c_str(),
-                    TerminalText(scriptEngine().evaluate("_Quorvel_window_.children[1].text")).c_str());
+                    terminalText(scriptEngine().evaluate("_Quorvel_window_.children[0].image")).c_str(),
+                    terminalText(scriptEngine().evaluate("_Quorvel_window_.children[1].text")).c_str());
     } else {
         for (const std::string &text : scriptEngine().alerts())
-            std::printf("alert (no logo):\n%s", TerminalText(text).c_str());
+            std::printf("alert (no logo):\n%s", terminalText(text).c_str());
     }
     return r.err ? kExitFailed : kExitDone;
 }

@@ -140,7 +140,7 @@ private:
                 instance_.setArbitraryText(qv::kCodeParam, readFile(o_.render.code));
             reloadLayers(comp_, o_.render, frame_, true);
         } catch (const std::exception &e) {  /* a file half written: the next save brings it back */
-            std::fprintf(stderr, "qvhost watch: %s\n", TerminalText(e.what()).c_str());
+            std::fprintf(stderr, "qvhost watch: %s\n", terminalText(e.what()).c_str());
             return;
         }
         dirty_ = true;
@@ -204,7 +204,7 @@ private:
         if (f.failures.empty())
             std::fprintf(stderr, "qvhost watch: frame %ld renders again\n", frame_);
         for (const std::string &line : f.failures)
-            std::fprintf(stderr, "qvhost watch: frame %ld: %s\n", frame_, TerminalText(line).c_str());
+            std::fprintf(stderr, "qvhost watch: frame %ld: %s\n", frame_, terminalText(line).c_str());
         lastFailures_ = f.failures;
     }
 

@@ -175,7 +175,7 @@ private:
     void say(const char *format, long number, const std::string &text)
     {
         progress_.interrupt();
-        std::fprintf(stderr, format, number, TerminalText(text).c_str());
+        std::fprintf(stderr, format, number, terminalText(text).c_str());
     }
 
     // Reports the frame; the job that writes its file (or keeps its place
@@ -234,7 +234,7 @@ private:
         hinted_ = true;
         if (!hint.empty()) {
             progress_.interrupt();
-            std::fprintf(stderr, "qvhost render: %s\n", TerminalText(hint).c_str());
+            std::fprintf(stderr, "qvhost render: %s\n", terminalText(hint).c_str());
         }
     }
 
@@ -261,7 +261,7 @@ private:
             ++report_.written;
             progress_.frameWritten(number, frameSeconds(frames_[i].time), took, wrote, name);
             if (!settings_.quiet)
-                std::fprintf(output_.toStdout() ? stderr : stdout, "wrote %s (%s)\n", TerminalText(name).c_str(), size.c_str());
+                std::fprintf(output_.toStdout() ? stderr : stdout, "wrote %s (%s)\n", terminalText(name).c_str(), size.c_str());
             return;
         } catch (const std::bad_alloc &) {
             problem = "out of memory writing the frame";

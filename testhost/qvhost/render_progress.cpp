@@ -37,7 +37,7 @@ void RenderProgress::frameWritten(long number, double seconds, double took, doub
     ++done_;
     if (lines_)
         std::fprintf(stderr, "qvhost render: frame %ld (%.3f s): wrote %s, render %.2f s, write %.2f s, %zu/%zu\n",
-                     number, seconds, file == "-" ? "to standard output" : TerminalText(file).c_str(), took, wrote,
+                     number, seconds, file == "-" ? "to standard output" : terminalText(file).c_str(), took, wrote,
                      done_, total_);
     advance();
 }
@@ -71,7 +71,7 @@ void RenderProgress::interrupt()
     open_ = false;
 }
 
-std::string FrameRanges(std::vector<long> numbers)
+std::string frameRanges(std::vector<long> numbers)
 {
     std::sort(numbers.begin(), numbers.end());
     std::string text;

@@ -34,6 +34,6 @@ private:
 };
 
 // Frame numbers as a person reads a list of them: "12, 57-58, 90".
-std::string FrameRanges(std::vector<long> numbers);
+std::string frameRanges(std::vector<long> numbers);
 
 } // namespace qvh

@@ -64,7 +64,7 @@ AEGP_StreamVal2 streamValue(const Instance &instance, PF_ParamIndex index)
     }
     std::vector<A_FpLong *> fields = streamFields(v, n.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
-        *fields[i] = toStream(ValueUnitOf(type), n[i]);
+        *fields[i] = toStream(valueUnitOf(type), n[i]);
     return v;
 }
 
@@ -76,15 +76,15 @@ void setStreamValue(Instance &instance, PF_ParamIndex index, AEGP_StreamVal2 v)
         return;
     }
     std::vector<double> n;
-    for (A_FpLong *field : streamFields(v, ValueArity(type)))
-        n.push_back(fromStream(ValueUnitOf(type), *field));
+    for (A_FpLong *field : streamFields(v, valueArity(type)))
+        n.push_back(fromStream(valueUnitOf(type), *field));
     if (!n.empty())
         instance.setNumbers(index, n);
 }
 
 bool holdsStream(const Instance &instance, PF_ParamIndex index)
 {
-    return index > 0 && index < instance.count() && ParamHoldsValue(instance.param(index).param_type) &&
+    return index > 0 && index < instance.count() && paramHoldsValue(instance.param(index).param_type) &&
            instance.param(index).param_type != PF_Param_ARBITRARY_DATA;
 }
 

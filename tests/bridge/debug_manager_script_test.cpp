@@ -22,13 +22,13 @@ protected:
     }
     void open() { ASSERT_EQ(send(std::string(kDebugManagerScript) + "\n_QUORVEL_openLog();\n"), A_Err_NONE); }
     std::string shown() { return engine().evaluate("__QUORVEL_DEBUG.logArea.text"); }
-    void add(const std::string &line) { EXPECT_EQ(send(qv::DebugLogAddScript(line)), A_Err_NONE) << line; }
+    void add(const std::string &line) { EXPECT_EQ(send(qv::debugLogAddScript(line)), A_Err_NONE) << line; }
 };
 
 TEST_P(DebugManagerScriptTest, TextsBeforeAnyWindowFailInTheHostAndChangeNothing)
 {
-    EXPECT_NE(send(qv::DebugLogAddScript("early")), A_Err_NONE);
-    EXPECT_NE(send(qv::DebugLogClearScript()), A_Err_NONE);
+    EXPECT_NE(send(qv::debugLogAddScript("early")), A_Err_NONE);
+    EXPECT_NE(send(qv::debugLogClearScript()), A_Err_NONE);
     open();
     EXPECT_EQ(shown(), "");
 }
@@ -61,17 +61,17 @@ TEST_P(DebugManagerScriptTest, SubRemainAndClearTrimTheLog)
     open();
     for (const char *line : {"1", "2", "3", "4", "5"})
         add(line);
-    send(qv::DebugLogRemainScript(10));
+    send(qv::debugLogRemainScript(10));
     EXPECT_EQ(shown(), "5\n4\n3\n2\n1");
-    send(qv::DebugLogRemainScript(2));
+    send(qv::debugLogRemainScript(2));
     EXPECT_EQ(shown(), "5\n4");
     add("6");
-    send(qv::DebugLogSubScript(1));
+    send(qv::debugLogSubScript(1));
     EXPECT_EQ(shown(), "5\n4");
-    EXPECT_EQ(send(qv::DebugLogSubScript(5)), A_Err_NONE);
+    EXPECT_EQ(send(qv::debugLogSubScript(5)), A_Err_NONE);
     EXPECT_EQ(shown(), "");
     add("y");
-    send(qv::DebugLogClearScript());
+    send(qv::debugLogClearScript());
     add("x");
     EXPECT_EQ(shown(), "x");
 }

@@ -138,7 +138,7 @@ struct Frame {
 // Every queued message, joined in queue order as callers do.
 inline std::string drain(qv::GLSLCore &engine)
 {
-    return qv::TakeEngineErrors(engine);
+    return qv::takeEngineErrors(engine);
 }
 
 class EngineTest : public ::testing::Test {

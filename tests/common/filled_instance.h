@@ -22,7 +22,7 @@ inline void fillEveryBankMemberAndSetting(qvh::Instance &instance, const std::st
         instance.setLayer(qv::kFirstLayerParam + i, 1 + i);
     }
     instance.setArbitraryText(qv::kCodeParam, code);
-    instance.setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Lua));
-    instance.setPopup(qv::kWrapUParam, qv::PopupValueOfCode(qv::kWrapMirroredRepeat));
+    instance.setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Lua));
+    instance.setPopup(qv::kWrapUParam, qv::popupValueOfCode(qv::kWrapMirroredRepeat));
     instance.setCheckbox(qv::kDebugParam, true);
 }

@@ -18,7 +18,7 @@ class RenderTest : public InstanceTest {
 protected:
     void setPopup(PF_ParamIndex index, int value) { instance().setPopup(index, value); }
     void setCheckbox(PF_ParamIndex index, bool on) { instance().setCheckbox(index, on); }
-    void setLanguage(qv::Language language) { setPopup(qv::kLanguageParam, qv::PopupValueOf(language)); }
+    void setLanguage(qv::Language language) { setPopup(qv::kLanguageParam, qv::popupValueOf(language)); }
     void setCode(const std::string &text) { instance().setArbitraryText(qv::kCodeParam, text); }
 
     // Ticks "Debug" as the user does, so the plug-in opens its log window.

@@ -62,7 +62,7 @@ qvh::ArbitraryCalls calls()
 
 std::string flatText(const std::string &bytes)
 {
-    return bytes.substr(0, qv::FlatTextLength(bytes.data(), bytes.size()));
+    return bytes.substr(0, qv::flatTextLength(bytes.data(), bytes.size()));
 }
 
 std::string cText(const std::string &text) { return text.substr(0, text.find('\0')); }

@@ -1,6 +1,6 @@
 // Escaped text between single and between double quotes must be a script
 // literal that the simulator's script engine reads back as the original, and
-// so must every cut of it that FitEscapedText makes (as a prefix).
+// so must every cut of it that fitEscapedText makes (as a prefix).
 //
 // "The original" as a script engine can hold it: its strings are characters,
 // not bytes. Well-formed UTF-8 (NUL included) reads back byte for byte; any
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     expect(readBack("\"" + text + "\"") == expected, "double-quoted text read back otherwise");
 
     std::size_t capacity = size > 0 ? data[0] % (text.size() + 1) : 0;
-    std::string cut = qv::FitEscapedText(text, capacity);
+    std::string cut = qv::fitEscapedText(text, capacity);
     expect(cut.size() <= capacity && text.compare(0, cut.size(), cut) == 0, "the cut is too long or no prefix");
     std::string back = readBack("'" + cut + "'");
     expect(expected.compare(0, back.size(), back) == 0, "the cut read back as no prefix of the text");

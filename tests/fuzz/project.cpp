@@ -62,7 +62,7 @@ qvh::DeclaredParams &params()
 bool read(const std::string &text, qvh::Project *project, std::unique_ptr<qvh::Instance> *instance)
 {
     try {
-        *project = qvh::ProjectFromJson(text);
+        *project = qvh::projectFromJson(text);
         *instance = qvh::Instance::fromProject(params(), *project);
         return true;
     } catch (const qvh::ProjectError &e) {
@@ -85,7 +85,7 @@ const qvh::SavedValue *find(const qvh::Project &project, A_long diskId)
 
 std::string flatText(const std::string &bytes)
 {
-    return bytes.substr(0, qv::FlatTextLength(bytes.data(), bytes.size()));
+    return bytes.substr(0, qv::flatTextLength(bytes.data(), bytes.size()));
 }
 
 // Every value of `original` is in `saved`, unchanged.
@@ -105,12 +105,12 @@ void expectSameValues(const qvh::Project &original, const qvh::Project &saved)
 
 void roundTrip(const qvh::Project &original, qvh::Instance &instance)
 {
-    const std::string file = qvh::ProjectToJson(instance.toProject());
+    const std::string file = qvh::projectToJson(instance.toProject());
     qvh::Project saved;
     std::unique_ptr<qvh::Instance> again;
     expect(read(file, &saved, &again), "a saved project does not load");
     expectSameValues(original, saved);
-    expect(qvh::ProjectToJson(again->toProject()) == file, "saving a loaded save gives another file");
+    expect(qvh::projectToJson(again->toProject()) == file, "saving a loaded save gives another file");
 }
 
 } // namespace

@@ -109,11 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::size_t which = size % kNames.size();
     const std::string &name = kNames[which];
     std::string renamed = text;
-    qv::RewriteName(renamed, name, std::string("qv_user_") + name);
+    qv::rewriteName(renamed, name, std::string("qv_user_") + name);
     expect(renamed == std::regex_replace(text, namePattern(which), std::string("$1qv_user_") + name),
            "renaming differs from its regular expression");
     std::string again = renamed;
-    qv::RewriteName(again, name, std::string("qv_user_") + name);
+    qv::rewriteName(again, name, std::string("qv_user_") + name);
     expect(again == renamed, "renaming a name twice prefixed it twice");
 
     std::string wrapped = once;

@@ -233,19 +233,19 @@ TEST_F(ScriptReachTest, PatternsWhoseWorstCaseCannotBeStoppedAreRefused)
     for (int i = 0; i < 5000; ++i)
         text += "word ";
     EXPECT_EQ(run("local s = ('  ' .. string.rep('word ', 20000) .. '  '):match('^%s*(.-)%s*$') return #s"), "99999");
-    EXPECT_EQ(qv::PatternWorstCase("%d+%.%d*[eE]?", std::string(100000, '1'), true), 0);  /* two items: left alone */
+    EXPECT_EQ(qv::patternWorstCase("%d+%.%d*[eE]?", std::string(100000, '1'), true), 0);  /* two items: left alone */
     std::string optional;  /* "a?" forty times, then "a" forty times: exponential */
     for (int i = 0; i < 40; ++i)
         optional.insert(0, "a?") += "a";
-    EXPECT_GT(qv::PatternWorstCase(optional, std::string(40, 'a'), true), 2e9);
-    EXPECT_EQ(qv::PatternWorstCase(optional, std::string(40, 'b'), true), 0);  /* no 'a' to try twice */
+    EXPECT_GT(qv::patternWorstCase(optional, std::string(40, 'a'), true), 2e9);
+    EXPECT_EQ(qv::patternWorstCase(optional, std::string(40, 'b'), true), 0);  /* no 'a' to try twice */
     m = error("return string.rep('a', 40):match(string.rep('a?', 40) .. string.rep('a', 40))");
     EXPECT_NE(m.find("Pattern too complex"), std::string::npos) << m;
-    EXPECT_LT(qv::PatternWorstCase("^%s*(.-)%s*$", text, true), 2e9);  /* only '.' stretches far */
-    EXPECT_LT(qv::PatternWorstCase("^[%]]*.-(x+)", std::string(1000, ']'), true), 2e9);
-    EXPECT_GT(qv::PatternWorstCase("^[%]]*.-(x+)", std::string(200000, ']'), true), 2e9);
-    EXPECT_GT(qv::PatternWorstCase("[^x]*[a-c]*%A-b", std::string(3000, 'b'), false), 2e9);
-    EXPECT_LT(qv::PatternWorstCase("[^x]*[a-c]*%A-b", std::string(3000, 'x'), false), 2e9);  /* nothing to stretch over */
+    EXPECT_LT(qv::patternWorstCase("^%s*(.-)%s*$", text, true), 2e9);  /* only '.' stretches far */
+    EXPECT_LT(qv::patternWorstCase("^[%]]*.-(x+)", std::string(1000, ']'), true), 2e9);
+    EXPECT_GT(qv::patternWorstCase("^[%]]*.-(x+)", std::string(200000, ']'), true), 2e9);
+    EXPECT_GT(qv::patternWorstCase("[^x]*[a-c]*%A-b", std::string(3000, 'b'), false), 2e9);
+    EXPECT_LT(qv::patternWorstCase("[^x]*[a-c]*%A-b", std::string(3000, 'x'), false), 2e9);  /* nothing to stretch over */
 }
 
 TEST_F(ScriptReachTest, LoopsInCThatNoHookReachesAreCutShort)

@@ -27,7 +27,7 @@ private:
     std::unique_ptr<qv::SuiteAccess> suites_;
 };
 
-TEST(FlatTextLength, DropsOnlyOneTrailingNul)
+TEST(flatTextLength, DropsOnlyOneTrailingNul)
 {
     const struct {
         std::string bytes;
@@ -36,8 +36,8 @@ TEST(FlatTextLength, DropsOnlyOneTrailingNul)
         {"abc", 3}, {Bytes("abc\0", 4), 3}, {Bytes("abc\0\0", 5), 4}, {Bytes("\0", 1), 0}, {"", 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(qv::FlatTextLength(c.bytes.data(), c.bytes.size()), c.length) << c.bytes;
-    EXPECT_EQ(qv::FlatTextLength(nullptr, 5), 0u);
+        EXPECT_EQ(qv::flatTextLength(c.bytes.data(), c.bytes.size()), c.length) << c.bytes;
+    EXPECT_EQ(qv::flatTextLength(nullptr, 5), 0u);
 }
 
 TEST(DefaultExpression, IsThePassThroughShaderIn39Bytes)
@@ -51,7 +51,7 @@ TEST_F(ExpressionTextTest, ReadGivesExactlyTheStoredBytes)
 {
     PF_ArbitraryH h = fromFlat(Bytes("one\0two\0", 8));
     std::string text;
-    EXPECT_EQ(qv::ReadExpressionText(suites(), &in_, h, &text), PF_Err_NONE);
+    EXPECT_EQ(qv::readExpressionText(suites(), &in_, h, &text), PF_Err_NONE);
     EXPECT_EQ(text, Bytes("one\0two", 7));
     dispose(h);
 }
@@ -59,16 +59,16 @@ TEST_F(ExpressionTextTest, ReadGivesExactlyTheStoredBytes)
 TEST_F(ExpressionTextTest, ReadOfNullOrUnlockableValuesFailsWithAnEmptyText)
 {
     std::string text = "stale";
-    EXPECT_EQ(qv::ReadExpressionText(suites(), &in_, nullptr, &text), PF_Err_UNRECOGNIZED_PARAM_TYPE);
+    EXPECT_EQ(qv::readExpressionText(suites(), &in_, nullptr, &text), PF_Err_UNRECOGNIZED_PARAM_TYPE);
     EXPECT_EQ(text, "");
     PF_ArbitraryH h = fromFlat("abc");
     qvh::host().faults.failFunction("AEGP_LockMemHandle", 55);
     text = "stale";
-    EXPECT_EQ(qv::ReadExpressionText(suites(), &in_, h, &text), 55);
+    EXPECT_EQ(qv::readExpressionText(suites(), &in_, h, &text), 55);
     EXPECT_EQ(text, "");
     qvh::host().faults.clear();
     qvh::host().faults.failFunction("host_lock_handle", 1);
-    EXPECT_EQ(qv::ReadExpressionText(suites(), &in_, h, &text), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(qv::readExpressionText(suites(), &in_, h, &text), PF_Err_OUT_OF_MEMORY);
     qvh::host().faults.clear();
     dispose(h);
 }
@@ -79,7 +79,7 @@ TEST_F(ExpressionTextTest, WriteReplacesTheTextInPlaceAndKeepsTheInvariant)
     const std::string texts[] = {"a much longer text than before\n\twith 'quotes' and \"more\"",
                                  Bytes("x\0y", 3), "", "\xC3\xA9t\xC3\xA9"};
     for (const std::string &text : texts) {
-        EXPECT_EQ(qv::WriteExpressionText(suites(), &in_, h, text), PF_Err_NONE);
+        EXPECT_EQ(qv::writeExpressionText(suites(), &in_, h, text), PF_Err_NONE);
         Stored s = stored(h);
         EXPECT_EQ(s.text, text);
         EXPECT_EQ(s.length, text.size());
@@ -93,7 +93,7 @@ TEST_F(ExpressionTextTest, FailedResizeLeavesTheTextAsItWas)
 {
     PF_ArbitraryH h = fromFlat("kept");
     qvh::host().faults.failFunction("AEGP_ResizeMemHandle", 9);
-    EXPECT_EQ(qv::WriteExpressionText(suites(), &in_, h, "new"), 9);
+    EXPECT_EQ(qv::writeExpressionText(suites(), &in_, h, "new"), 9);
     qvh::host().faults.clear();
     EXPECT_EQ(stored(h).text, "kept");
     dispose(h);
@@ -115,10 +115,10 @@ TEST_F(ExpressionTextTest, FailedLockAfterAShrinkKeepsReadsInsideTheBlock)
 
 TEST_F(ExpressionTextTest, WriteToNullOrUnlockableValuesFails)
 {
-    EXPECT_EQ(qv::WriteExpressionText(suites(), &in_, nullptr, "x"), PF_Err_UNRECOGNIZED_PARAM_TYPE);
+    EXPECT_EQ(qv::writeExpressionText(suites(), &in_, nullptr, "x"), PF_Err_UNRECOGNIZED_PARAM_TYPE);
     PF_ArbitraryH h = fromFlat("kept");
     qvh::host().faults.failFunction("host_lock_handle", 1);
-    EXPECT_EQ(qv::WriteExpressionText(suites(), &in_, h, "x"), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(qv::writeExpressionText(suites(), &in_, h, "x"), PF_Err_OUT_OF_MEMORY);
     qvh::host().faults.clear();
     EXPECT_EQ(stored(h).text, "kept");
     dispose(h);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using qv::EscapeForScript;
-using qv::FitEscapedText;
+using qv::fitEscapedText;
 using qv::ReplaceAll;
 
 namespace {
@@ -67,31 +67,31 @@ TEST(EscapeForScript, EscapesNulAndEveryByteOutsideWellFormedUtf8)
 TEST(Utf, RoundTripsNonAsciiAndSurrogatePairs)
 {
     const std::u16string wide = u"C:\\Users\\J\u00f6rg\\\u65e5\u672c\\\U0001F600";
-    EXPECT_EQ(qv::Utf8ToUtf16(qv::Utf16ToUtf8(wide)), wide);
-    EXPECT_EQ(qv::Utf16ToUtf8(u"J\u00f6rg"), "J\xc3\xb6rg");
-    EXPECT_EQ(qv::Utf8ToUtf16(""), u"");
+    EXPECT_EQ(qv::utf8ToUtf16(qv::utf16ToUtf8(wide)), wide);
+    EXPECT_EQ(qv::utf16ToUtf8(u"J\u00f6rg"), "J\xc3\xb6rg");
+    EXPECT_EQ(qv::utf8ToUtf16(""), u"");
 }
 
 TEST(Utf, MalformedInputBecomesReplacementCharacter)
 {
-    EXPECT_EQ(qv::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
-    EXPECT_EQ(qv::Utf8ToUtf16("a\xff"), u"a\uFFFD");
-    EXPECT_EQ(qv::Utf8ToUtf16("\xe6\x97"), u"\uFFFD");  // truncated sequence
+    EXPECT_EQ(qv::utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+    EXPECT_EQ(qv::utf8ToUtf16("a\xff"), u"a\uFFFD");
+    EXPECT_EQ(qv::utf8ToUtf16("\xe6\x97"), u"\uFFFD");  // truncated sequence
 }
 
-TEST(FitEscapedText, NeverCutsInsideAnEscapeOrCharacter)
+TEST(fitEscapedText, NeverCutsInsideAnEscapeOrCharacter)
 {
-    EXPECT_EQ(FitEscapedText("abcdef", 10), "abcdef");
-    EXPECT_EQ(FitEscapedText("abcdef", 4), "abcd");
-    EXPECT_EQ(FitEscapedText("ab\\\\cd", 3), "ab");      // would split "\\\\"
-    EXPECT_EQ(FitEscapedText("ab\\\\cd", 4), "ab\\\\");
-    EXPECT_EQ(FitEscapedText("a\\\\\\'", 4), "a\\\\");   // "\\\\" kept, "\\'" dropped
-    EXPECT_EQ(FitEscapedText("a\xc3\xa9z", 2), "a");       // would split the two-byte é
-    EXPECT_EQ(FitEscapedText("a\xe6\x97\xa5z", 3), "a");
-    EXPECT_EQ(FitEscapedText("a\\u2028b", 6), "a");     // would split "\u2028"
-    EXPECT_EQ(FitEscapedText("a\\u2028b", 7), "a\\u2028");
-    EXPECT_EQ(FitEscapedText("a\\xE9b", 4), "a");
-    EXPECT_EQ(FitEscapedText("a\\\\xE9", 4), "a\\\\x");  // "\\\\" then the letter x
+    EXPECT_EQ(fitEscapedText("abcdef", 10), "abcdef");
+    EXPECT_EQ(fitEscapedText("abcdef", 4), "abcd");
+    EXPECT_EQ(fitEscapedText("ab\\\\cd", 3), "ab");      // would split "\\\\"
+    EXPECT_EQ(fitEscapedText("ab\\\\cd", 4), "ab\\\\");
+    EXPECT_EQ(fitEscapedText("a\\\\\\'", 4), "a\\\\");   // "\\\\" kept, "\\'" dropped
+    EXPECT_EQ(fitEscapedText("a\xc3\xa9z", 2), "a");       // would split the two-byte é
+    EXPECT_EQ(fitEscapedText("a\xe6\x97\xa5z", 3), "a");
+    EXPECT_EQ(fitEscapedText("a\\u2028b", 6), "a");     // would split "\u2028"
+    EXPECT_EQ(fitEscapedText("a\\u2028b", 7), "a\\u2028");
+    EXPECT_EQ(fitEscapedText("a\\xE9b", 4), "a");
+    EXPECT_EQ(fitEscapedText("a\\\\xE9", 4), "a\\\\x");  // "\\\\" then the letter x
 }
 
 } // namespace

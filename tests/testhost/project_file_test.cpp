@@ -24,9 +24,9 @@ protected:
     // The instance's project as JSON, edited by `edit`, then loaded back.
     void loadEdited(const std::function<void(json &)> &edit)
     {
-        json doc = json::parse(qvh::ProjectToJson(instance().toProject()));
+        json doc = json::parse(qvh::projectToJson(instance().toProject()));
         edit(doc);
-        instance().loadProject(qvh::ProjectFromJson(doc.dump()));
+        instance().loadProject(qvh::projectFromJson(doc.dump()));
     }
 
     // Finds the entry of disk ID `id` in a project document.
@@ -47,14 +47,14 @@ TEST(Base64, RoundTripsEveryLength)
 {
     std::string bytes;
     for (int n = 0; n < 40; ++n) {
-        std::string text = qvh::Base64Encode(bytes);
+        std::string text = qvh::base64Encode(bytes);
         std::string back;
         std::size_t where = 0;
-        EXPECT_TRUE(qvh::Base64Decode(text, &back, &where)) << text;
+        EXPECT_TRUE(qvh::base64Decode(text, &back, &where)) << text;
         EXPECT_EQ(back, bytes);
         bytes += char(n * 37 + 200);
     }
-    EXPECT_EQ(qvh::Base64Encode(std::string("abc\0", 4)), "YWJjAA==");
+    EXPECT_EQ(qvh::base64Encode(std::string("abc\0", 4)), "YWJjAA==");
 }
 
 TEST(Base64, RefusesAnythingButCanonicalText)
@@ -62,7 +62,7 @@ TEST(Base64, RefusesAnythingButCanonicalText)
     for (const char *bad : {"YWJjAA=", "YWJj AA==", "YW=jAA==", "YWJjA===", "YWJjAB==", "YWJ*", "====", "\"x\""}) {
         std::string bytes;
         std::size_t where = 99;
-        EXPECT_FALSE(qvh::Base64Decode(bad, &bytes, &where)) << bad;
+        EXPECT_FALSE(qvh::base64Decode(bad, &bytes, &where)) << bad;
         EXPECT_LE(where, std::string(bad).size()) << bad;
     }
 }
@@ -70,8 +70,8 @@ TEST(Base64, RefusesAnythingButCanonicalText)
 TEST_F(ProjectFileTest, CodeWithEveryAwkwardByteLoadsBackTheSame)
 {
     instance().setArbitraryText(qv::kCodeParam, kAwkwardCode);
-    qvh::SaveProjectFile(path("awkward"), instance().toProject());
-    std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), qvh::LoadProjectFile(path("awkward")));
+    qvh::saveProjectFile(path("awkward"), instance().toProject());
+    std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), qvh::loadProjectFile(path("awkward")));
     EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), kAwkwardCode);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ProjectFileTest, EveryValueRoundTripsByDiskId)
     instance().setColor(qv::kFirstColorParam + 5, PF_Pixel{0, 1, 2, 255});
     instance().setCheckbox(qv::kFirstLoadLayerParam + 8, true);
     instance().setLayer(qv::kFirstLayerParam + 8, 3);
-    qvh::Project saved = qvh::ProjectFromJson(qvh::ProjectToJson(instance().toProject()));
+    qvh::Project saved = qvh::projectFromJson(qvh::projectToJson(instance().toProject()));
     std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), saved);
     for (PF_ParamIndex i = 1; i < instance().count(); ++i) {
         PF_ParamDef a = instance().param(i), b = loaded->param(i);
@@ -102,21 +102,21 @@ TEST_F(ProjectFileTest, EveryValueRoundTripsByDiskId)
 
 TEST_F(ProjectFileTest, TheFileCarriesVersionEffectAndDiskIds)
 {
-    json doc = json::parse(qvh::ProjectToJson(instance().toProject()));
+    json doc = json::parse(qvh::projectToJson(instance().toProject()));
     EXPECT_EQ(doc["format"], "qvhost project");
     EXPECT_EQ(doc["version"], 1);
     EXPECT_EQ(doc["effect"], "Tessmar Quorvel");
     EXPECT_EQ(doc["params"].size(), 3u + 4u + 60u + 20u);  /* code, Debug, Language; samplers; banks; layers */
     EXPECT_EQ(entry(doc, 2)["type"], "arbitrary data");
-    EXPECT_EQ(entry(doc, 2)["flat"], qvh::Base64Encode(std::string("void main(){\noutColor = getColor(uv);\n}") + '\0'));
+    EXPECT_EQ(entry(doc, 2)["flat"], qvh::base64Encode(std::string("void main(){\noutColor = getColor(uv);\n}") + '\0'));
     EXPECT_EQ(entry(doc, 28)["value"], 0.0);
-    EXPECT_EQ(doc["sequence_data"], qvh::Base64Encode(std::string(11, '\0')));
+    EXPECT_EQ(doc["sequence_data"], qvh::base64Encode(std::string(11, '\0')));
 }
 
 TEST_F(ProjectFileTest, AProjectFromTheFirstFormatStillLoads)
 {
     std::unique_ptr<qvh::Instance> loaded =
-        qvh::Instance::fromProject(params(), qvh::LoadProjectFile(testDataPath("projects/version1.json")));
+        qvh::Instance::fromProject(params(), qvh::loadProjectFile(testDataPath("projects/version1.json")));
     EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), "void main(){\n  outColor = vec4(getColor(uv).rgb * slider[0], 1.0); // it's \"1\"\n}");
     EXPECT_EQ(loaded->param(qv::kFirstSliderParam).u.fs_d.value, 0.5);
     EXPECT_EQ(loaded->param(qv::kFirstAngleParam + 1).u.ad.value, 90 << 16);
@@ -228,17 +228,17 @@ TEST_F(ProjectFileTest, TheEndsOfEveryRangeLoad)
 
 TEST_F(ProjectFileTest, TruncatedOrBrokenFilesAreRefused)
 {
-    std::string text = qvh::ProjectToJson(instance().toProject());
+    std::string text = qvh::projectToJson(instance().toProject());
     for (std::size_t cut : {std::size_t(0), std::size_t(1), text.size() / 2, text.size() - 3}) {
         try {
-            qvh::ProjectFromJson(text.substr(0, cut));
+            qvh::projectFromJson(text.substr(0, cut));
             ADD_FAILURE() << "cut at " << cut;
         } catch (const qvh::ProjectError &e) {
             EXPECT_EQ(std::string(e.what()).find("not valid JSON"), 0u) << e.what();
         }
     }
-    EXPECT_THROW(qvh::ProjectFromJson("[1, 2]"), qvh::ProjectError);
-    EXPECT_THROW(qvh::LoadProjectFile(path("does_not_exist")), qvh::ProjectError);
+    EXPECT_THROW(qvh::projectFromJson("[1, 2]"), qvh::ProjectError);
+    EXPECT_THROW(qvh::loadProjectFile(path("does_not_exist")), qvh::ProjectError);
 }
 
 // Files the fuzzer wrote: each is refused as a project error with a message,
@@ -253,7 +253,7 @@ TEST_F(ProjectFileTest, HostileFilesAreRefusedAsProjectErrors)
     };
     for (const Hostile &f : files) {
         try {
-            instance().loadProject(qvh::ProjectFromJson(f.text));
+            instance().loadProject(qvh::projectFromJson(f.text));
             ADD_FAILURE() << f.text;
         } catch (const qvh::ProjectError &e) {
             EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
@@ -266,7 +266,7 @@ TEST_F(ProjectFileTest, AFileErrorNamesTheFile)
     std::string file = path("broken");
     std::ofstream(file) << "{\"format\": \"qvhost project\", ";
     try {
-        qvh::LoadProjectFile(file);
+        qvh::loadProjectFile(file);
         ADD_FAILURE();
     } catch (const qvh::ProjectError &e) {
         EXPECT_EQ(std::string(e.what()).find(file + ": not valid JSON"), 0u) << e.what();

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(TerminalText, ControlsAreEscapedAndLinesKept)
+TEST(terminalText, ControlsAreEscapedAndLinesKept)
 {
     const struct {
         std::string in, out;
@@ -26,7 +26,7 @@ TEST(TerminalText, ControlsAreEscapedAndLinesKept)
         {"\xC0\x9B \xED\xA0\x80", "\\xc0\\x9b \\xed\\xa0\\x80"},  /* overlong, surrogate */
     };
     for (const auto &row : rows)
-        EXPECT_EQ(qvh::TerminalText(row.in), row.out) << row.in;
+        EXPECT_EQ(qvh::terminalText(row.in), row.out) << row.in;
 }
 
 } // namespace

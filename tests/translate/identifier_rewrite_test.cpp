@@ -26,7 +26,7 @@ std::string translated(std::string text)
 
 std::string renamed(std::string text, const char *name)
 {
-    qv::RewriteName(text, name, std::string("qv_user_") + name);
+    qv::rewriteName(text, name, std::string("qv_user_") + name);
     return text;
 }
 

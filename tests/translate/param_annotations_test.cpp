@@ -24,13 +24,13 @@ struct LineCase {
 
 std::string outcome(const LineCase &c)
 {
-    qv::ParamAnnotations a = qv::ParseParamAnnotations(c.line, c.dialect);
+    qv::ParamAnnotations a = qv::parseParamAnnotations(c.line, c.dialect);
     if (!a.errors.empty())
         return "error: " + a.errors[0].reason;
     if (a.labels.empty())
         return "none";
     const qv::ParamLabel &l = a.labels[0];
-    return std::string(qv::BankKindOf(l.bank).name) + "[" + std::to_string(l.member) + "]=" + l.label;
+    return std::string(qv::bankKindOf(l.bank).name) + "[" + std::to_string(l.member) + "]=" + l.label;
 }
 
 TEST(ParamAnnotationsTest, ParsesOneLineInEachDialect)
@@ -91,7 +91,7 @@ TEST(ParamAnnotationsTest, LabelsAreCutAtCharacterBoundaries)
         {g + g + g + g + g + g + g + g, g + g + g + g + g + g + g},
     };
     for (const Cut &c : cases) {
-        qv::ParamAnnotations a = qv::ParseParamAnnotations("// @param slider[0] \"" + c.label + "\"", kGlsl);
+        qv::ParamAnnotations a = qv::parseParamAnnotations("// @param slider[0] \"" + c.label + "\"", kGlsl);
         ASSERT_EQ(a.labels.size(), 1u) << c.label;
         EXPECT_EQ(a.labels[0].label, c.expected);
         EXPECT_LE(a.labels[0].label.size(), qv::kMaxLabelBytes);
@@ -107,7 +107,7 @@ TEST(ParamAnnotationsTest, ReportsLineNumbersAndKeepsTheFirstLabelOfAMember)
                        "  outColor = vec4(slider[0]);\n"
                        "// @param color[2] \"Tint\"\n"
                        "}";
-    qv::ParamAnnotations a = qv::ParseParamAnnotations(code, kGlsl);
+    qv::ParamAnnotations a = qv::parseParamAnnotations(code, kGlsl);
     ASSERT_EQ(a.labels.size(), 2u);
     EXPECT_EQ(a.labels[0].label, "Radius");
     EXPECT_EQ(a.labels[0].line, 2u);
@@ -124,23 +124,23 @@ TEST(ParamAnnotationsTest, HostileCodeStaysBounded)
     std::string many;
     for (int i = 0; i < 5000; ++i)
         many += "// @param slider[" + std::to_string(i % 12) + "] \"L" + std::to_string(i) + "\"\n";
-    qv::ParamAnnotations a = qv::ParseParamAnnotations(many, kGlsl);
+    qv::ParamAnnotations a = qv::parseParamAnnotations(many, kGlsl);
     EXPECT_EQ(a.labels.size(), 10u);  /* one per member */
     EXPECT_EQ(a.errors.size(), qv::kMaxReportedErrors);
     EXPECT_EQ(a.errorCount, 4990u);
 
     std::string longLine = "// @param slider[0] \"" + std::string(1 << 20, '\xE2') + "\"";
-    a = qv::ParseParamAnnotations(longLine, kGlsl);
+    a = qv::parseParamAnnotations(longLine, kGlsl);
     EXPECT_TRUE(a.labels.empty());
     EXPECT_EQ(a.errorCount, 1u);
-    EXPECT_NO_THROW(qv::FindUsedParams(std::string(1 << 20, '['), kGlsl));
-    EXPECT_NO_THROW(qv::FindUsedParams(std::string(1 << 16, '\0') + "getColor(1,", kLua));
+    EXPECT_NO_THROW(qv::findUsedParams(std::string(1 << 20, '['), kGlsl));
+    EXPECT_NO_THROW(qv::findUsedParams(std::string(1 << 16, '\0') + "getColor(1,", kLua));
 }
 
-// The members FindUsedParams reports, as "slider[3] layer[2] ...".
+// The members findUsedParams reports, as "slider[3] layer[2] ...".
 std::string usedList(const std::string &code, AnnotationDialect dialect)
 {
-    qv::UsedParams used = qv::FindUsedParams(code, dialect);
+    qv::UsedParams used = qv::findUsedParams(code, dialect);
     std::string out;
     for (int b = 0; b < qv::kBankKindCount; ++b)
         for (int m = 0; m < qv::kBankSize; ++m)
@@ -183,7 +183,7 @@ TEST(ParamAnnotationsTest, FindsTheMembersTheCodeReads)
 
 TEST(ParamAnnotationsTest, AComputedLuaNameReachesEveryBank)
 {
-    qv::UsedParams used = qv::FindUsedParams("local v = qv.ch(kind, 0)", kLua);
+    qv::UsedParams used = qv::findUsedParams("local v = qv.ch(kind, 0)", kLua);
     for (const auto &bank : used)
         for (bool member : bank)
             EXPECT_TRUE(member);

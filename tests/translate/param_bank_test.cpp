@@ -49,7 +49,7 @@ TEST(ParamBankTest, LuaNamesPickKindsByTheirFirstLetters)
     };
     for (const Case &c : cases) {
         BankKind kind = BankKind::Slider;
-        EXPECT_EQ(qv::BankKindOfLuaName(c.name, &kind), c.known) << c.name;
+        EXPECT_EQ(qv::bankKindOfLuaName(c.name, &kind), c.known) << c.name;
         if (c.known) {
             EXPECT_EQ(kind, c.kind) << c.name;
         }
@@ -62,7 +62,7 @@ TEST(ParamBankTest, GroupsTileTheBankParameters)
 {
     std::vector<int> owners(qv::kBankParamsEnd, 0);
     for (const qv::BankKindInfo &info : qv::kBankKinds)
-        for (int i = qv::BankGroupParam(info.kind); i <= qv::BankGroupEndParam(info.kind); ++i)
+        for (int i = qv::bankGroupParam(info.kind); i <= qv::bankGroupEndParam(info.kind); ++i)
             ++owners.at(i);
     for (int i = qv::kFirstBankParam; i < qv::kBankParamsEnd; ++i)
         EXPECT_EQ(owners[i], 1) << "parameter " << i;

@@ -61,7 +61,7 @@ protected:
         engine().setUser("function (d, u) {" + user + "}");
         std::string escapedFolder = folder_;
         qv::EscapeForScript(escapedFolder);
-        return run(qv::ComposeEditorScript(code, escapedFolder));
+        return run(qv::composeEditorScript(code, escapedFolder));
     }
     std::string edited(const std::string &code, const std::string &user)
     {

@@ -45,7 +45,7 @@ protected:
     void saveChangedProject()
     {
         fillEveryBankMemberAndSetting(instance(), "kept code");
-        qvh::SaveProjectFile(project_, instance().toProject());
+        qvh::saveProjectFile(project_, instance().toProject());
     }
 
     // Runs qvhost press on the project; its standard output and error.
@@ -94,7 +94,7 @@ protected:
 
     void expectSettingsKept()
     {
-        std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), qvh::LoadProjectFile(project_));
+        std::unique_ptr<qvh::Instance> loaded = qvh::Instance::fromProject(params(), qvh::loadProjectFile(project_));
         EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), "kept code");
         EXPECT_EQ(loaded->param(qv::kLanguageParam).u.pd.value, 3);
         EXPECT_EQ(loaded->param(qv::kWrapUParam).u.pd.value, 2);

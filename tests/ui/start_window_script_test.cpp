@@ -54,7 +54,7 @@ protected:
     {
         std::string escaped = folder_, result, error;
         qv::EscapeForScript(escaped);
-        ASSERT_EQ(qvh::scriptEngine().run(qv::ComposeStartWindowScript(escaped), result, error), A_Err_NONE) << error;
+        ASSERT_EQ(qvh::scriptEngine().run(qv::composeStartWindowScript(escaped), result, error), A_Err_NONE) << error;
     }
     std::string evaluate(const std::string &e) { return qvh::scriptEngine().evaluate(e); }
 

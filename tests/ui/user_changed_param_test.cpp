@@ -120,7 +120,7 @@ TEST_F(UserChangedParamTest, AnEditKeepsTheBytesTheUserLeftAlone)
 
 TEST_F(UserChangedParamTest, ShadertoyCodeIsConvertedOnlyWhenTheEditorChangedIt)
 {
-    instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+    instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
     instance().setArbitraryText(qv::kCodeParam, "float time;");
     edit(kOk);
     EXPECT_EQ(instance().arbitraryText(qv::kCodeParam), "float time;");
@@ -131,11 +131,11 @@ TEST_F(UserChangedParamTest, ShadertoyCodeIsConvertedOnlyWhenTheEditorChangedIt)
 TEST_F(UserChangedParamTest, SwitchingToShadertoyRewritesTheStoredCode)
 {
     instance().setArbitraryText(qv::kCodeParam, " vec4 c = texture(iChannel0, uv);");
-    instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Lua));
+    instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Lua));
     qvh::CommandResult r = instance().userChangedParam(qv::kLanguageParam);
     EXPECT_FALSE(rerenders(r));
     EXPECT_EQ(instance().arbitraryText(qv::kCodeParam), " vec4 c = texture(iChannel0, uv);");
-    instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+    instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
     r = instance().userChangedParam(qv::kLanguageParam);
     EXPECT_TRUE(rerenders(r));
     EXPECT_EQ(instance().arbitraryText(qv::kCodeParam), " vec4 c = texture(layer[0], qv_user_uv);");
@@ -146,7 +146,7 @@ TEST_F(UserChangedParamTest, SwitchingToShadertoyRewritesTheStoredCode)
 TEST_F(UserChangedParamTest, SwitchingToShadertoyKeepsTheBytesAfterANul)
 {
     instance().setArbitraryText(qv::kCodeParam, std::string("float a;\0 vec4 c = texture(iChannel0, uv);\0\xE9", 44));
-    instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+    instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
     qvh::CommandResult r = instance().userChangedParam(qv::kLanguageParam);
     EXPECT_EQ(r.err, PF_Err_NONE) << r.message();
     EXPECT_EQ(instance().arbitraryText(qv::kCodeParam), std::string("float a;\0 vec4 c = texture(layer[0], qv_user_uv);\0\xE9", 51));

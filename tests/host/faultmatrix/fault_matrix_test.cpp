@@ -313,8 +313,8 @@ TEST_F(FaultMatrixTest, ParameterUi)
            editorFailed);
     matrix("debug", [&] { return userChanged(qv::kDebugParam); });
     matrix("language switch", [&] { return userChanged(qv::kLanguageParam); },
-           [&] { instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy)); },
-           [&] { instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Glsl)); });
+           [&] { instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy)); },
+           [&] { instance().setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Glsl)); });
     matrix("reset all", [&] { return userChanged(qv::kResetAllParam); });
     matrix("reset sliders", [&] { return userChanged(qv::kResetSlidersParam); });
     matrix("reset angles", [&] { return userChanged(qv::kResetAnglesParam); });
@@ -366,7 +366,7 @@ TEST_F(FaultMatrixTest, SmartRender)
             return Outcome{r.err(), r.message};
         };
         qvh::Faults::Consulted reached = matrix(std::string(c.language) + " frame", frame, [&] {
-            instance().setPopup(qv::kLanguageParam, qv::PopupValueOf(c.popup));
+            instance().setPopup(qv::kLanguageParam, qv::popupValueOf(c.popup));
             instance().setArbitraryText(qv::kCodeParam, c.code);
         });
         EXPECT_EQ(reached.functions.count("AEGP_ExecuteScript"), c.logs ? 1u : 0u) << c.language;

@@ -156,7 +156,7 @@ TEST_F(MultipassTest, ChunksOrdersAndThreadsGiveTheBytesOfOneRender)
     std::vector<std::map<long, std::shared_ptr<qvh::World>>> others;
     for (std::vector<long> chunk : {range(6, 10), range(3, 6), range(0, 3)}) {
         auto machine = qvh::Instance::create(params());
-        machine->setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+        machine->setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
         std::string code = kGrowth;
         qv::ShadertoyTranslator(code);
         machine->setArbitraryText(qv::kCodeParam, code);
@@ -164,7 +164,7 @@ TEST_F(MultipassTest, ChunksOrdersAndThreadsGiveTheBytesOfOneRender)
     }
     std::vector<long> backwards(frames.rbegin(), frames.rend());
     auto fresh = qvh::Instance::create(params());
-    fresh->setPopup(qv::kLanguageParam, qv::PopupValueOf(qv::Language::Shadertoy));
+    fresh->setPopup(qv::kLanguageParam, qv::popupValueOf(qv::Language::Shadertoy));
     fresh->setArbitraryText(qv::kCodeParam, instance().arbitraryText(qv::kCodeParam));
     others.push_back(renderAll(*fresh, backwards));
     std::vector<long> shuffled = frames;

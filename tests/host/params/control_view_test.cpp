@@ -38,7 +38,7 @@ void enterCode(qvh::Instance &instance, const std::string &code, qv::Language la
 {
     instance.setArbitraryText(qv::kCodeParam, code);
     if (language != qv::Language::Glsl) {
-        instance.setPopup(qv::kLanguageParam, qv::PopupValueOf(language));
+        instance.setPopup(qv::kLanguageParam, qv::popupValueOf(language));
         ASSERT_EQ(instance.userChangedParam(qv::kLanguageParam).err, PF_Err_NONE);
     }
     ASSERT_EQ(instance.updateParamsUI().err, PF_Err_NONE);

@@ -144,8 +144,8 @@ TEST_F(FrameTest, AFailingLogCallIsTheRenderResult)
 TEST_F(FrameTest, DefaultCodePassesTheInputThroughWithPaddingAndOrigins)
 {
     /* nearest pixel: texel centres come through unblended */
-    setPopup(qv::kMagFilterParam, qv::PopupValueOfCode(qv::kFilterNearest));
-    setPopup(qv::kMinFilterParam, qv::PopupValueOfCode(qv::kFilterNearest));
+    setPopup(qv::kMagFilterParam, qv::popupValueOfCode(qv::kFilterNearest));
+    setPopup(qv::kMinFilterParam, qv::popupValueOfCode(qv::kFilterNearest));
     for (int depth : {8, 16, 32}) {
         qvh::Composition comp;
         comp.depth = depth;

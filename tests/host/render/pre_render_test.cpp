@@ -155,7 +155,7 @@ TEST_F(PreRenderTest, SnapshotConvertsEveryKind)
         return err;
     };
     qv::ParamSnapshot s;
-    EXPECT_EQ(qv::BuildParamSnapshot(&in, &s), PF_Err_NONE);
+    EXPECT_EQ(qv::buildParamSnapshot(&in, &s), PF_Err_NONE);
     EXPECT_EQ(s.sliders[2], -2.5);
     EXPECT_EQ(s.angles[1], 90.0);
     EXPECT_EQ(s.points[9][0], 3.5);

@@ -28,7 +28,7 @@ std::string convertedFile(const fs::path &path)
 qv::ShadertoyPass enginePass(Frame &frame)
 {
     return [&frame](const std::string &source) {
-        return qv::RenderAndTakeErrors(EngineTest::engine(), source, &frame.ctx, true);
+        return qv::renderAndTakeErrors(EngineTest::engine(), source, &frame.ctx, true);
     };
 }
 

@@ -43,7 +43,7 @@ qv::ShadertoyPass countedPass(qv::GLSLCore &engine, Frame &frame, size_t &passes
 {
     return [&engine, &frame, &passes](const std::string &source) {
         ++passes;
-        qv::PassReport report = qv::RenderAndTakeErrors(engine, source, &frame.ctx, true);
+        qv::PassReport report = qv::renderAndTakeErrors(engine, source, &frame.ctx, true);
         EXPECT_NE(report.result, qv::PassResult::Refused);
         EXPECT_NE(report.result, qv::PassResult::Stopped);
         return report;

@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<qvh::Instance> makeInstance(const Program &p)
     {
         std::unique_ptr<qvh::Instance> inst = instance().duplicate();
-        inst->setPopup(qv::kLanguageParam, qv::PopupValueOf(p.language));
+        inst->setPopup(qv::kLanguageParam, qv::popupValueOf(p.language));
         inst->setArbitraryText(qv::kCodeParam, p.code);
         return inst;
     }
@@ -119,7 +119,7 @@ TEST_F(StressTest, FramesOnManyThreadsMatchOneThreadWhileTheUserEdits)
             const Program &p = kEdits[i % (sizeof kEdits / sizeof kEdits[0])];
             edited->setArbitraryText(qv::kCodeParam, p.code);
             EXPECT_EQ(edited->userChangedParam(qv::kCodeParam).err, PF_Err_NONE);
-            edited->setPopup(qv::kLanguageParam, qv::PopupValueOf(p.language));
+            edited->setPopup(qv::kLanguageParam, qv::popupValueOf(p.language));
             EXPECT_EQ(edited->userChangedParam(qv::kLanguageParam).err, PF_Err_NONE);
             if (i % 3 == 0) {
                 debug = !debug;
