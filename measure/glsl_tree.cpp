@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+// glslang's headers map snprintf to sprintf_s on Windows; ours is the standard one.
+#ifdef snprintf
+#undef snprintf
+#endif
+
 namespace qv {
 namespace {
 

@@ -549,13 +549,16 @@ void addInstanceOptions(CLI::App *cmd, RenderOptions &o)
 
 std::unique_ptr<Instance> buildRenderInstance(CliSession &session, Composition &comp, const RenderOptions &o)
 {
-    comp.depth = chooseDepth(o, 0).depth;
-    return buildInstance(session, comp, o, 0);
+    comp.depth = chooseDepth(o).depth;
+    return buildInstance(session, comp, o);
 }
 
 void reloadLayers(Composition &comp, const RenderOptions &o, long number, bool everything)
 {
-    loadLayers(comp, layerSources(o), number, everything);
+    std::vector<LayerSource> sources = layerSources(o);
+    if (everything)
+        loadStillLayers(comp, sources);
+    loadLayers(comp, sources, number);
 }
 
 std::vector<std::string> layerFiles(const RenderOptions &o)
@@ -565,11 +568,6 @@ std::vector<std::string> layerFiles(const RenderOptions &o)
         if (!s.isInput() && !s.perFrame())
             files.push_back(s.name);
     return files;
-}
-
-bool instanceRendersAsGlsl(Instance &instance)
-{
-    return rendersAsGlsl(instance);
 }
 
 void addRenderCommand(CLI::App &app, int &status)

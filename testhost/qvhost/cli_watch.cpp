@@ -159,11 +159,11 @@ private:
         CommandRunner run = [&](PF_Cmd cmd, void *extra, PF_InData &in) { return instance_.command(cmd, extra, in); };
         DebugLogCapture capture;
         FrameResult r = SmartFx(comp, run).renderFrame(frameTime(frame_, o_.render.fps));
-        bool glsl = instanceRendersAsGlsl(instance_);
-        for (const std::string &line : capture.lines()) {
-            f.noGl = f.noGl || isNoGlMessage(line);
-            if (glsl || isFailureMessage(line) || isNoGlMessage(line))
-                f.failures.push_back(line);
+        for (const LogEntry &entry : capture.entries()) {
+            if (!entry.failure)  /* the plug-in's own verdict; other lines are notes */
+                continue;
+            f.noGl = f.noGl || isNoGlMessage(entry.text);
+            f.failures.push_back(entry.text);
         }
         if ((r.err() || !r.output) && !interrupted())
             f.failures.push_back("failed with error " + std::to_string(r.err()) +

@@ -46,7 +46,4 @@ void reloadLayers(Composition &comp, const RenderOptions &o, long number, bool e
 // The layer and input files that stay the same on every frame (no pattern).
 std::vector<std::string> layerFiles(const RenderOptions &o);
 
-// Whether every log line of the instance's language is a failure (GLSL).
-bool instanceRendersAsGlsl(Instance &instance);
-
 } // namespace qvh

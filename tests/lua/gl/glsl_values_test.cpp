@@ -3,7 +3,7 @@
 // has no place for stops the script with an error that names it.
 #include "common/lua_fixture.h"
 #include "lua/lua_check.h"
-#include "engine/engine_probe.h"
+#include "common/engine_probe.h"
 #include "engine/thread_engines.h"
 
 namespace {
