@@ -7,7 +7,9 @@
 # "default" in a name is no fault.
 # usage: check-no-test-seams.sh LIBRARY
 set -eu
-symbols=$(nm -C "$1" | sed 's/[Dd]efault//g' | grep -E 'qv::[A-Za-z_:]*([Ff]ault|[Pp]robe)' | grep -v 'qv::ProbeUserFolder' || true)
+# Only a symbol's own name counts, not its parameters' types (a product type
+# such as NamedUniformFault describes a user's value, not a seam).
+symbols=$(nm -C "$1" | sed -e 's/(.*//' -e 's/[Dd]efault//g' | grep -E 'qv::[A-Za-z_:]*([Ff]ault|[Pp]robe)' | grep -v 'qv::ProbeUserFolder' || true)
 texts=$(strings -a "$1" | grep -E 'EngineFault|EngineProbe|engine_faults|fault_seam|seamAllocate' || true)
 if [ -n "$symbols$texts" ]; then
     echo "test machinery in $1:"

@@ -38,7 +38,7 @@ std::string macroChain(int levels, int width, const std::string &last = "x")
 // shader (engine/shader_assembly.cpp), and that text's length.
 std::pair<std::string, std::size_t> assembled(const std::string &code)
 {
-    std::string own = "#version 330 core\n#define platform 0\n" +
+    std::string own = "#version 330 core\n#define platform 0\nconst int qv_exactSamplers=0;\n" +
                       fileBytes(sourcePath("engine/shaders/fragment_prelude.glsl")) + "#line 1\n";
     return {own + code, own.size()};
 }
