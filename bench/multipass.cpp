@@ -82,8 +82,9 @@ void BM_FeedbackSequential(benchmark::State &state)
 }
 BENCHMARK(BM_FeedbackSequential)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
-// The same passes once a frame with nothing to step from: frame 0 of a new instance.
-void BM_SamePassesNoStepping(benchmark::State &state)
+// Times frame `frame` of a new instance each iteration: nothing held to step
+// from, so frame N costs N + 1 steps. The programs are compiled beforehand.
+void renderFromNothing(benchmark::State &state, long frame)
 {
     Setup setup;
     auto warm = setup.instance();
@@ -92,32 +93,25 @@ void BM_SamePassesNoStepping(benchmark::State &state)
         state.PauseTiming();
         auto instance = setup.instance();
         state.ResumeTiming();
-        if (setup.render(*instance, 0).err())
+        if (setup.render(*instance, frame).err())
             state.SkipWithError("render failed");
         state.PauseTiming();
         instance.reset();
         state.ResumeTiming();
     }
 }
+
+// The same passes once a frame with nothing to step from: frame 0 of a new instance.
+void BM_SamePassesNoStepping(benchmark::State &state)
+{
+    renderFromNothing(state, 0);
+}
 BENCHMARK(BM_SamePassesNoStepping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // Frame N with nothing held: N + 1 steps.
 void BM_RandomFrame(benchmark::State &state)
 {
-    Setup setup;
-    auto warm = setup.instance();
-    setup.render(*warm, 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto instance = setup.instance();
-        state.ResumeTiming();
-        if (setup.render(*instance, static_cast<long>(state.range(0))).err())
-            state.SkipWithError("render failed");
-        state.PauseTiming();
-        instance.reset();
-        state.ResumeTiming();
-    }
-    state.counters["steps"] = static_cast<double>(state.range(0) + 1);
+    renderFromNothing(state, static_cast<long>(state.range(0)));
 }
 BENCHMARK(BM_RandomFrame)->Arg(0)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
