@@ -211,7 +211,8 @@ TEST_F(RuntimeTest, ForgedContextsChangeNothing)
 
 int callWithZeroedUserdata(lua_State *L)
 {
-    static uint32_t notMagic[64] = {};
+    // As large as a real context, so reading where its magic word would sit stays inside.
+    alignas(qv::PCData) static unsigned char notMagic[sizeof(qv::PCData)] = {};
     lua_getglobal(L, "__PCFuncs__");
     lua_getfield(L, -1, lua_tostring(L, 1));
     lua_pushlightuserdata(L, notMagic);
