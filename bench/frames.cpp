@@ -5,6 +5,7 @@
 // driver engine reports the stages of the pass the render runs. Needs a
 // display: run it through scripts/with-display.sh.
 #include "bench/loaded_effect.h"
+#include "bench/render_crew.h"
 #include "common/engine_probe.h"
 #include "engine/thread_engines.h"
 #include "base/param_indices.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -147,11 +149,14 @@ void BM_LongShaderFrame(benchmark::State &state)
 }
 BENCHMARK(BM_LongShaderFrame)->Arg(0)->Arg(1)->ArgName("cached")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Twelve 1080p frames of a Shadertoy shader, on state.range(0) threads: the
-// throughput of the host's multi-frame rendering (items_per_second is frames
-// per second). Run it with LP_NUM_THREADS=1, so each context rasterises on
-// its own render thread alone and the render threads are the only
-// parallelism; lp_threads shows the setting.
+// Twelve 1080p frames of a Shadertoy shader, on state.range(0) threads that
+// live across batches as the host's render threads do: the throughput of the
+// host's multi-frame rendering (items_per_second is frames per second). Run it
+// with GALLIUM_DRIVER=softpipe, which rasterises each context on the thread
+// that draws, so the render threads are the only parallelism: llvmpipe's
+// contexts share one pool of rasteriser threads per screen, which caps what
+// threads of one process gain (see the README). lp_threads and the label show
+// the settings.
 void BM_FrameRangeOnThreads(benchmark::State &state)
 {
     Setup setup;
@@ -163,14 +168,20 @@ void BM_FrameRangeOnThreads(benchmark::State &state)
     std::vector<qvh::FrameTime> times;
     for (int f = 0; f < 12; ++f)
         times.push_back(qvh::frameTime(f, comp.fps));
+    std::atomic<bool> failed{false};
+    RenderCrew crew(static_cast<int>(state.range(0)), [&](std::size_t i) {
+        if (fx.renderFrame(times[i]).err())
+            failed = true;
+    });
     for (auto _ : state)
-        fx.renderFrames(times, static_cast<int>(state.range(0)), [&](std::size_t, qvh::FrameResult &r) {
-            if (r.err())
-                state.SkipWithError("render failed");
-        });
+        crew.run(times.size());
+    if (failed)
+        state.SkipWithError("render failed");
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(times.size()));
     const char *lp = std::getenv("LP_NUM_THREADS");
     state.counters["lp_threads"] = lp ? std::atof(lp) : -1;  /* -1: Mesa's default, one per core */
+    const char *driver = std::getenv("GALLIUM_DRIVER");
+    state.SetLabel(std::string("driver ") + (driver ? driver : "default"));
 }
 // 1 and 2 threads, and one per core where there are more.
 BENCHMARK(BM_FrameRangeOnThreads)
