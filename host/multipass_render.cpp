@@ -5,6 +5,7 @@
 #include "engine/thread_engines.h"
 #include "host/feedback_cache.h"
 #include "host/pre_render.h"
+#include "host/sequence_data.h"
 #include "host/shadertoy_wrapping.h"
 #include "translate/shadertoy_wrap.h"
 
@@ -108,14 +109,13 @@ std::string withPassName(std::string log, const std::string &name)
 
 // One pass of `program` into `f`'s output, by the thread's driver engine with
 // the wrapping the code needs; its messages begin with the pass's name.
-PassReport runPass(const ShadertoyProgram &program, const CodePass &pass, PassFrame &f)
+PassReport runPass(const ShadertoyProgram &program, const CodePass &pass, PassFrame &f, ShadertoyMouse mouse)
 {
     std::string source = passSource(program, pass);
     f.mipmappedLayers = static_cast<uint16_t>(f.mipmappedLayers | layersSampledWithLevel(source));
     GLSLCore &engine = driverEngine();
-    PassReport report = renderShadertoy(source, driverWrappingMemory(), [&](const std::string &wrapped) {
-        return renderAndTakeErrors(engine, wrapped, &f, true);
-    });
+    auto run = [&](const std::string &wrapped) { return renderAndTakeErrors(engine, wrapped, &f, true); };
+    PassReport report = renderShadertoy(source, driverWrappingMemory(), run, mouse);
     if (!report.log.empty() && program.multipass)
         report.log = withPassName(report.log, passName(pass));
     return report;
@@ -126,7 +126,7 @@ bool passFailed(const PassReport &r) { return r.result != PassResult::Ran || !r.
 // Step k: each buffer pass in order A to D, each reading the others as they
 // stand (its own and later ones from step k - 1).
 PassReport step(const ShadertoyProgram &program, FeedbackState &state, const PassFrame &ctx,
-                const ParamSnapshot &params, double time, FloatFrame &blank)
+                const ParamSnapshot &params, double time, FloatFrame &blank, ShadertoyMouse mouse)
 {
     for (const CodePass &pass : program.buffers) {
         PassCopies copies;
@@ -135,7 +135,7 @@ PassReport step(const ShadertoyProgram &program, FeedbackState &state, const Pas
         f.inputWorld = blank.world();  /* the size the pass's resolution reads */
         f.outputWorld = next.world();
         bindChannels(f, pass, state, ctx, copies);
-        PassReport report = runPass(program, pass, f);
+        PassReport report = runPass(program, pass, f, mouse);
         if (passFailed(report))
             return report;
         state.buffers[pass.buffer] = std::move(next);
@@ -143,9 +143,12 @@ PassReport step(const ShadertoyProgram &program, FeedbackState &state, const Pas
     return PassReport{};
 }
 
-std::string stateKey(const std::string &code, const PassFrame &ctx)
+// The states' key: what makes the buffers' steps (a sequence data that came
+// back from elsewhere may change the mouse of the instance).
+std::string stateKey(const std::string &code, const PassFrame &ctx, ShadertoyMouse mouse)
 {
-    return std::to_string(ctx.fps) + " " + std::to_string(ctx.width) + "x" + std::to_string(ctx.height) + "\n" + code;
+    return std::to_string(ctx.fps) + " " + std::to_string(ctx.width) + "x" + std::to_string(ctx.height) + " " +
+           std::to_string(static_cast<int>(mouse)) + "\n" + code;
 }
 
 std::shared_ptr<FeedbackState> startState(const ShadertoyProgram &program, const std::string &key, int64_t frame,
@@ -171,7 +174,7 @@ std::shared_ptr<FeedbackState> startState(const ShadertoyProgram &program, const
 PassReport stepTo(const std::string &code, const ShadertoyProgram &program, int64_t frame, const PassFrame &ctx,
                   const MultipassHost &host, std::shared_ptr<const FeedbackState> *out)
 {
-    std::string key = stateKey(code, ctx);
+    std::string key = stateKey(code, ctx, host.mouse);
     std::shared_ptr<FeedbackState> state = startState(program, key, frame, ctx, host);
     FloatFrame blank(ctx.width, ctx.height);
     PassReport report;
@@ -180,7 +183,8 @@ PassReport stepTo(const std::string &code, const ShadertoyProgram &program, int6
     while (state->frame < frame && !passFailed(report)) {
         int64_t k = state->frame + 1;
         ParamSnapshot params = host.paramsAt(k);
-        report = ctx.stop() ? PassReport{PassResult::Stopped, ""} : step(program, *state, ctx, params, host.timeAt(k), blank);
+        report = ctx.stop() ? PassReport{PassResult::Stopped, ""}
+                            : step(program, *state, ctx, params, host.timeAt(k), blank, host.mouse);
         if (!passFailed(report)) {
             state->frame = k;
             state->params = params;
@@ -243,6 +247,7 @@ MultipassHost multipassHostOf(PF_InData *in_data, double fps)
 {
     MultipassHost host;
     host.instance = in_data->effect_ref;
+    host.mouse = shadertoyMouseOf(in_data);
     auto timeValue = [in_data, fps](int64_t step) -> A_long {
         return fps > 0 ? static_cast<A_long>(std::llround(step * double(in_data->time_scale) / fps)) : 0;
     };
@@ -277,7 +282,7 @@ PassReport renderMultipass(const std::string &code, const ShadertoyProgram &prog
     f.inputWorld = blank.world();
     f.outputWorld = image.world();
     bindChannels(f, program.image, *state, ctx, copies);
-    PassReport report = runPass(program, program.image, f);
+    PassReport report = runPass(program, program.image, f, host.mouse);
     if (passFailed(report))
         return report;
     if (ctx.outputWorld)

@@ -9,6 +9,7 @@
 #include "engine/pass_frame.h"
 #include "sdk/ae_sdk.h"
 #include "translate/shadertoy_passes.h"
+#include "translate/shadertoy_wrap.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ struct MultipassHost {
     const void *instance = nullptr;                       // whose states
     std::function<ParamSnapshot(int64_t step)> paramsAt;  // the parameters at a step's time
     std::function<double(int64_t step)> timeAt;           // a step's time in seconds
+    ShadertoyMouse mouse = ShadertoyMouse::PointAsStored;  // what every pass's iMouse reads
 };
 
 // The host's answers for the frame that `in_data` renders at `fps`.

@@ -10,6 +10,7 @@
 #include "host/global_setup.h"
 #include "host/multipass_render.h"
 #include "host/render_engine.h"
+#include "host/sequence_data.h"
 #include "host/shadertoy_wrapping.h"
 #include "base/handle_lock.h"
 #include "base/param_indices.h"
@@ -109,9 +110,8 @@ PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *
         if (needsMultipass(parse.program))
             return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
         ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
-        return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
-            return renderAndTakeErrors(engine, source, ctx, true);
-        });
+        auto pass = [&](const std::string &source) { return renderAndTakeErrors(engine, source, ctx, true); };
+        return renderShadertoy(code, driverWrappingMemory(), pass, shadertoyMouseOf(in_data));
     }
     return renderAndTakeErrors(engine, code, ctx, true);
 }

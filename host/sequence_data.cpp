@@ -1,5 +1,6 @@
-// The per-instance sequence data: 11 zero bytes the host requires and nobody
-// reads, made, copied for flattening and re-setup, and disposed.
+// The per-instance sequence data: 11 bytes the host requires, made, copied
+// for flattening and re-setup, and disposed. Byte 1 marks an instance made
+// since iMouse follows point 0; every other byte is zero and unread.
 #include "host/sequence_data.h"
 
 #include "base/handle_lock.h"
@@ -13,6 +14,7 @@ namespace qv {
 namespace {
 
 constexpr A_u_longlong kSequenceDataSize = 11;
+constexpr std::size_t kMouseMarkByte = 1;  // 1: iMouse follows point 0
 
 // A copy of `source` stored through `dest`: 0 when both locks gave bytes,
 // else 4 with the new handle stored all the same. Nothing happens for a null
@@ -50,6 +52,7 @@ PF_Err onSequenceSetup(const CommandArgs &a)
         if (!bytes)
             return PF_Err_OUT_OF_MEMORY;
         std::memset(bytes.as<char>(), 0, kSequenceDataSize);
+        bytes.as<char>()[kMouseMarkByte] = 1;  /* a new instance: nothing stored relies on the raw point */
     }
     a.out_data->sequence_data = handle.release();
     return PF_Err_NONE;
@@ -71,6 +74,16 @@ PF_Err onSequenceFlatten(const CommandArgs &a)
     if (!err && a.in_data->sequence_data)  /* the flat copy is handed over even if the host throws here */
         callDroppingThrow([&a] { a.in_data->utils->host_dispose_handle(a.in_data->sequence_data); });
     return err;
+}
+
+ShadertoyMouse shadertoyMouseOf(const PF_InData *in_data)
+{
+    PF_Handle data = in_data->sequence_data;
+    if (!data || in_data->utils->host_get_handle_size(data) <= kMouseMarkByte)
+        return ShadertoyMouse::PointAsStored;
+    HandleLock bytes(in_data, data);
+    bool marked = bytes && bytes.as<char>()[kMouseMarkByte] == 1;
+    return marked ? ShadertoyMouse::FollowsPoint : ShadertoyMouse::PointAsStored;
 }
 
 PF_Err onSequenceSetdown(const CommandArgs &a)

@@ -5,7 +5,6 @@
 #include "translate/shadertoy_wrap.h"
 
 #include <algorithm>
-#include <cstring>
 #include <regex>
 
 namespace qv {
@@ -20,16 +19,22 @@ bool compiled(const PassReport &pass)
 
 // The ordinary wrapping with a #line where the code starts, so that compile
 // messages count its lines as the full wrapping's own #line does.
-void wrapCountingLines(std::string &code)
+void wrapCountingLines(std::string &code, ShadertoyMouse mouse)
 {
-    wrapShadertoyCode(code);
-    code.insert(std::strlen(kShadertoyHead), "\n#line 1\n");
+    wrapShadertoyCode(code, mouse);
+    code.insert(headWithMouse(kShadertoyHead, mouse).size(), "\n#line 1\n");
 }
 
+// One wrapping of the code: a function and the mouse it is made with.
+struct Wrapping {
+    void (*wrap)(std::string &, ShadertoyMouse);
+    ShadertoyMouse mouse;
+};
+
 // One pass of the code in one wrapping.
-PassReport renderWrapped(const ShadertoyPass &pass, std::string source, void (*wrap)(std::string &))
+PassReport renderWrapped(const ShadertoyPass &pass, std::string source, Wrapping wrapping)
 {
-    wrap(source);
+    wrapping.wrap(source, wrapping.mouse);
     return pass(source);
 }
 
@@ -54,12 +59,12 @@ const PassReport &furthest(const PassReport &ordinary, const PassReport &full)
 }
 
 // The ordinary wrapping, then the full one when the first did not compile.
-PassReport firstLook(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass)
+PassReport firstLook(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass, ShadertoyMouse mouse)
 {
-    PassReport ordinary = renderWrapped(pass, code, wrapCountingLines);
+    PassReport ordinary = renderWrapped(pass, code, {wrapCountingLines, mouse});
     if (compiled(ordinary))
         return ordinary;
-    PassReport full = renderWrapped(pass, code, wrapShadertoyCodeFull);
+    PassReport full = renderWrapped(pass, code, {wrapShadertoyCodeFull, mouse});
     if (!compiled(full)) {
         bool fullFurther = &furthest(ordinary, full) == &full;
         memory.remember(code, fullFurther ? Need::NeitherFullFurther : Need::Neither);
@@ -100,21 +105,23 @@ void WrappingMemory::forget(const std::string &code)
         }
 }
 
-PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass)
+PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass,
+                           ShadertoyMouse mouse)
 {
+    Wrapping ordinary{wrapCountingLines, mouse}, full{wrapShadertoyCodeFull, mouse};
     switch (memory.need(code)) {
     case Need::Full: {
-        PassReport full = renderWrapped(pass, code, wrapShadertoyCodeFull);
-        if (compiled(full))
-            return full;
+        PassReport report = renderWrapped(pass, code, full);
+        if (compiled(report))
+            return report;
         memory.forget(code);  /* the compiler changed its mind: look again */
-        return firstLook(code, memory, pass);
+        return firstLook(code, memory, pass, mouse);
     }
-    case Need::Neither: return renderWrapped(pass, code, wrapCountingLines);
-    case Need::NeitherFullFurther: return renderWrapped(pass, code, wrapShadertoyCodeFull);
+    case Need::Neither: return renderWrapped(pass, code, ordinary);
+    case Need::NeitherFullFurther: return renderWrapped(pass, code, full);
     case Need::Ordinary: break;
     }
-    return firstLook(code, memory, pass);
+    return firstLook(code, memory, pass, mouse);
 }
 
 WrappingMemory &driverWrappingMemory()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/take_errors.h"
+#include "translate/shadertoy_wrap.h"
 
 #include <cstddef>
 #include <deque>
@@ -42,10 +43,12 @@ private:
 // count the code's lines from its first.
 using ShadertoyPass = std::function<PassReport(const std::string &source)>;
 
-// One frame of `code` (the stored, unwrapped text): the report of the pass
-// whose output stands. When neither wrapping compiles and links, the
-// report of the one that got further into the code.
-PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass);
+// One frame of `code` (the stored, unwrapped text) with iMouse made as
+// `mouse` says: the report of the pass whose output stands. When neither
+// wrapping compiles and links, the report of the one that got further into
+// the code.
+PassReport renderShadertoy(const std::string &code, WrappingMemory &memory, const ShadertoyPass &pass,
+                           ShadertoyMouse mouse = ShadertoyMouse::PointAsStored);
 
 // The memory of the thread's driver engine (one per thread, as the engine).
 WrappingMemory &driverWrappingMemory();

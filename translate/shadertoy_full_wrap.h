@@ -5,6 +5,8 @@
 // Pure text in, text out.
 #pragma once
 
+#include "translate/shadertoy_wrap.h"
+
 #include <string>
 
 namespace qv {
@@ -15,7 +17,7 @@ extern const char kShadertoyFullTail[];
 
 // Wraps a per-render copy of the code in place with the full wrapping: the
 // head, the code with its directives adapted, the tail.
-void wrapShadertoyCodeFull(std::string &code);
+void wrapShadertoyCodeFull(std::string &code, ShadertoyMouse mouse = ShadertoyMouse::PointAsStored);
 
 // Makes each #extension line a // comment and puts "#undef NAME" (and a
 // #line keeping the count) before each #define of a name the head defines,

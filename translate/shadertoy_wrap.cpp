@@ -12,9 +12,18 @@ const char kShadertoyHead[] =
     "#define iTimeDelta (1/fps)\n#define iFrame (fps*time)\n    ";
 const char kShadertoyTail[] = "\nvoid main(){\nmainImage(outColor,uv2xy(uv));\n}\n";
 
-void wrapShadertoyCode(std::string &code)
+std::string headWithMouse(const char *head, ShadertoyMouse mouse)
 {
-    code.insert(0, kShadertoyHead);
+    static const std::string stored = "point[0]";
+    std::string text = head;
+    if (mouse == ShadertoyMouse::FollowsPoint)  /* the host's points count y down from the top */
+        text.replace(text.find(stored), stored.size(), "vec2(point[0].x,resolution.y-point[0].y)");
+    return text;
+}
+
+void wrapShadertoyCode(std::string &code, ShadertoyMouse mouse)
+{
+    code.insert(0, headWithMouse(kShadertoyHead, mouse));
     code += kShadertoyTail;
 }
 

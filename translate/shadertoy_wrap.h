@@ -11,8 +11,18 @@ namespace qv {
 extern const char kShadertoyHead[];
 extern const char kShadertoyTail[];
 
+// What iMouse's x and y are made of. PointAsStored: point 0 as the host
+// stores it, y counted down from the top, which effects made before iMouse
+// followed the point keep reading; FollowsPoint: the website's mouse, y
+// counted up from the bottom, at the point the host shows.
+enum class ShadertoyMouse { PointAsStored, FollowsPoint };
+
+// `head` (either wrapping's) with its first "point[0]", the mouse's, made
+// as `mouse` says.
+std::string headWithMouse(const char *head, ShadertoyMouse mouse);
+
 // Wraps a per-render copy of the code in place.
-void wrapShadertoyCode(std::string &code);
+void wrapShadertoyCode(std::string &code, ShadertoyMouse mouse = ShadertoyMouse::PointAsStored);
 
 // The layers (bit n: layer n) that the code samples with a level, gradients
 // or a bias (textureLod, textureGrad, texture with three arguments), which

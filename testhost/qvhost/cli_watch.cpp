@@ -256,7 +256,7 @@ void addWatchCommand(CLI::App &app, int &status)
     cmd->add_option("--snapshot", o->snapshot, "For tests: write what the window shows to this PNG after every frame, "
                                                "and print \"shown frame N\"");
     cmd->add_flag("--stdin-keys", o->stdinKeys, "For tests: read key names from standard input, one a line "
-                                                "(space, right, home, close)");
+                                                "(space, right, home, close); the input's end closes the window");
     cmd->callback([o, &status] { status = runWatch(*o); });
 }
 

@@ -30,18 +30,26 @@ std::deque<WatchKey> &pending()
     return *keys;
 }
 
+void push(WatchKey key)
+{
+    std::lock_guard<std::mutex> lock(keysMutex());
+    pending().push_back(key);
+}
+
+// The end of the input closes the window: no key can come any more, and a
+// driver that ended without its "close" must not leave a window running.
 void readKeys()
 {
     for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         for (const auto &k : kKeyNames)
-            if (line == k.name) {
-                std::lock_guard<std::mutex> lock(keysMutex());
-                pending().push_back(k.key);
-            }
+            if (line == k.name)
+                push(k.key);
         FrameWindow::wake();
     }
+    push(WatchKey::Close);
+    FrameWindow::wake();
 }
 
 } // namespace

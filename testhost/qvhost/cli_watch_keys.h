@@ -9,7 +9,8 @@
 namespace qvh {
 
 // Starts reading standard input on a thread of its own, which ends with the
-// input (or with the process: a read cannot be interrupted portably).
+// input (or with the process: a read cannot be interrupted portably). The
+// input's end reads as the close key.
 void startStdinKeys();
 
 // The oldest key read and not yet taken, if any.

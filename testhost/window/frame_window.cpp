@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace qvh {
 
@@ -54,6 +55,21 @@ void fitted(int &width, int &height)
 
 void onKey(GLFWwindow *window, int key, int, int action, int);
 void onRefresh(GLFWwindow *window);
+
+// Whether a window is open, so GLFW is running: wake() may come from another
+// thread at any time, also while the window ends and GLFW with it.
+std::mutex &openMutex()
+{
+    static auto *m = new std::mutex;  /* never destroyed: a late wake() may still take it at exit */
+    return *m;
+}
+bool windowOpen = false;
+
+void setWindowOpen(bool open)
+{
+    std::lock_guard<std::mutex> lock(openMutex());
+    windowOpen = open;
+}
 
 } // namespace
 
@@ -122,6 +138,7 @@ std::unique_ptr<FrameWindow> FrameWindow::open(int width, int height, const std:
     glGenVertexArrays(1, &state->vao);
     glGenTextures(1, &state->texture);
     glfwMakeContextCurrent(nullptr);
+    setWindowOpen(true);
     return std::unique_ptr<FrameWindow>(new FrameWindow(std::move(state)));
 }
 
@@ -129,6 +146,7 @@ FrameWindow::FrameWindow(std::unique_ptr<State> state) : state_(std::move(state)
 
 FrameWindow::~FrameWindow()
 {
+    setWindowOpen(false);  /* before GLFW goes: no wake() reaches it after */
     glfwMakeContextCurrent(state_->window);
     glDeleteTextures(1, &state_->texture);
     glDeleteVertexArrays(1, &state_->vao);
@@ -216,7 +234,9 @@ void FrameWindow::requestClose()
 
 void FrameWindow::wake()
 {
-    glfwPostEmptyEvent();
+    std::lock_guard<std::mutex> lock(openMutex());
+    if (windowOpen)
+        glfwPostEmptyEvent();
 }
 
 } // namespace qvh

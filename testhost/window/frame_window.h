@@ -39,7 +39,7 @@ public:
     std::vector<WatchKey> takeKeys();
     bool closing() const;
     void requestClose();
-    // From any thread: waitEvents returns now.
+    // From any thread: waitEvents returns now (nothing once the window is gone).
     static void wake();
 
     struct State;

@@ -13,6 +13,9 @@
 
 namespace {
 
+// A new instance's sequence data: byte 1 marks that its iMouse follows point 0.
+const std::string kNewSequenceData = std::string("\0\1", 2) + std::string(9, '\0');
+
 using nlohmann::json;
 
 class ProjectFileTest : public InstanceTest {
@@ -97,7 +100,7 @@ TEST_F(ProjectFileTest, EveryValueRoundTripsByDiskId)
         EXPECT_EQ(instance().layer(i), loaded->layer(i)) << "index " << i;
     }
     EXPECT_EQ(loaded->arbitraryText(qv::kCodeParam), instance().arbitraryText(qv::kCodeParam));
-    EXPECT_EQ(loaded->flattenedSequenceData(), std::string(11, '\0'));
+    EXPECT_EQ(loaded->flattenedSequenceData(), kNewSequenceData);
 }
 
 TEST_F(ProjectFileTest, TheFileCarriesVersionEffectAndDiskIds)
@@ -110,7 +113,7 @@ TEST_F(ProjectFileTest, TheFileCarriesVersionEffectAndDiskIds)
     EXPECT_EQ(entry(doc, 2)["type"], "arbitrary data");
     EXPECT_EQ(entry(doc, 2)["flat"], qvh::base64Encode(std::string("void main(){\noutColor = getColor(uv);\n}") + '\0'));
     EXPECT_EQ(entry(doc, 28)["value"], 0.0);
-    EXPECT_EQ(doc["sequence_data"], qvh::base64Encode(std::string(11, '\0')));
+    EXPECT_EQ(doc["sequence_data"], qvh::base64Encode(kNewSequenceData));
 }
 
 TEST_F(ProjectFileTest, AProjectFromTheFirstFormatStillLoads)
@@ -138,7 +141,7 @@ TEST_F(ProjectFileTest, MissingCodeAndSequenceDataTakeFreshOnes)
         doc.erase("sequence_data");
     });
     EXPECT_EQ(instance().arbitraryText(qv::kCodeParam), "void main(){\noutColor = getColor(uv);\n}");
-    EXPECT_EQ(instance().flattenedSequenceData(), std::string(11, '\0'));
+    EXPECT_EQ(instance().flattenedSequenceData(), kNewSequenceData);  /* a fresh setup's */
 }
 
 struct Damage {

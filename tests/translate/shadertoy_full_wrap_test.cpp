@@ -50,6 +50,22 @@ TEST(ShadertoyFullWrap, DefinesEveryWebsiteInputOnce)
     }
 }
 
+// The mouse that follows the point changes the head's one point 0, iMouse's,
+// and nothing else: no other input, and no line count, which compile
+// messages rely on.
+TEST(ShadertoyFullWrap, TheMouseThatFollowsThePointChangesOnlyTheMouse)
+{
+    const std::string follows = "vec2(point[0].x,resolution.y-point[0].y)";
+    for (const char *head : {qv::kShadertoyHead, qv::kShadertoyFullHead}) {
+        SCOPED_TRACE(head);
+        EXPECT_EQ(qv::headWithMouse(head, qv::ShadertoyMouse::PointAsStored), head);
+        std::string changed = qv::headWithMouse(head, qv::ShadertoyMouse::FollowsPoint);
+        size_t at = changed.find(follows);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(changed.replace(at, follows.size(), "point[0]"), head);
+    }
+}
+
 struct ExtensionCase {
     const char *code;
     const char *expected;

@@ -7,6 +7,8 @@ namespace {
 using SequenceDataTest = HostTest;
 
 const std::string kZeros(11, '\0');
+// A new instance's: byte 1 marks that its iMouse follows point 0.
+const std::string kNewInstance = std::string("\0\1", 2) + std::string(9, '\0');
 
 std::string bytesOf(PF_Handle h)
 {
@@ -28,12 +30,12 @@ qvh::CommandResult run(qvh::Effect &effect, PF_Cmd cmd, PF_Handle data)
     return effect.command(cmd, nullptr, nullptr, nullptr, &in);
 }
 
-TEST_F(SequenceDataTest, SetupStoresElevenZeroBytes)
+TEST_F(SequenceDataTest, SetupStoresElevenBytesWithTheMouseMark)
 {
     qvh::CommandResult r = run(effect(), PF_Cmd_SEQUENCE_SETUP, nullptr);
     EXPECT_EQ(r.err, PF_Err_NONE);
     ASSERT_NE(r.out.sequence_data, nullptr);
-    EXPECT_EQ(bytesOf(r.out.sequence_data), kZeros);
+    EXPECT_EQ(bytesOf(r.out.sequence_data), kNewInstance);
     qvh::hostDisposeHandle(r.out.sequence_data);
 }
 
@@ -119,15 +121,15 @@ TEST_F(SequenceDataTest, SetdownDisposesTheHandle)
 
 using InstanceSequenceTest = InstanceTest;
 
-TEST_F(InstanceSequenceTest, EachInstanceGetsItsOwnElevenZeroBytes)
+TEST_F(InstanceSequenceTest, EachInstanceGetsItsOwnBytesAndKeepsThemThroughCopiesAndSaves)
 {
     ASSERT_NE(instance().sequenceData(), nullptr);
-    EXPECT_EQ(bytesOf(instance().sequenceData()), kZeros);
-    EXPECT_EQ(instance().flattenedSequenceData(), kZeros);
+    EXPECT_EQ(bytesOf(instance().sequenceData()), kNewInstance);
+    EXPECT_EQ(instance().flattenedSequenceData(), kNewInstance);
     std::unique_ptr<qvh::Instance> copy = instance().duplicate();
     ASSERT_NE(copy->sequenceData(), nullptr);
     EXPECT_NE(copy->sequenceData(), instance().sequenceData());
-    EXPECT_EQ(bytesOf(copy->sequenceData()), kZeros);
+    EXPECT_EQ(bytesOf(copy->sequenceData()), kNewInstance);
 }
 
 TEST_F(InstanceSequenceTest, FlattenThenResetupGivesLiveDataAgain)
@@ -138,7 +140,7 @@ TEST_F(InstanceSequenceTest, FlattenThenResetupGivesLiveDataAgain)
     EXPECT_FALSE(qvh::hostHandles().contains(live));
     EXPECT_EQ(instance().resetupSequence().err, PF_Err_NONE);
     EXPECT_FALSE(instance().sequenceFlattened());
-    EXPECT_EQ(bytesOf(instance().sequenceData()), kZeros);
+    EXPECT_EQ(bytesOf(instance().sequenceData()), kNewInstance);  /* the mark survives a save */
 }
 
 TEST_F(InstanceSequenceTest, AFailedFlattenKeepsTheLiveData)

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,48 +32,68 @@ class WatchCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Under AddressSanitizer the window once missed the "close" key after a
-        // layer save and ran until ctest's limit; not yet understood, so the
-        // window's tests run in the normal build only until it is.
-        GTEST_SKIP() << "qvhost watch's window tests run in the normal build";
-#endif
+        std::signal(SIGPIPE, SIG_IGN);  /* a watch that ended early fails a key's write, not the test program */
     }
 
     void TearDown() override
     {
-        if (watch_)
-            finish();
+        if (pid_ > 0) {
+            EXPECT_EQ(finish(), 0);
+        }
     }
 
     std::string path(const std::string &name) const { return scratch_.file(name); }
+    // Saves as an editor that writes a new file and renames it over the old
+    // one, so that watch never reads half a file.
     void write(const std::string &name, const std::string &text) const
     {
-        std::ofstream(path(name), std::ios::binary) << text;
+        std::ofstream(path(name + ".new"), std::ios::binary) << text;
+        ASSERT_EQ(std::rename(path(name + ".new").c_str(), path(name).c_str()), 0);
     }
 
-    // Starts watch on code.glsl with `args`.
+    // Starts watch on code.glsl with `args`, its standard input a pipe.
     void start(const std::string &args)
     {
-        std::string command = qvhostPath() + " watch --code " + path("code.glsl") + " --snapshot " + path("shown.png") +
-                               " --stdin-keys " + args + " >" + path("out.txt") + " 2>" + path("err.txt");
-        watch_ = popen(command.c_str(), "w");
-        ASSERT_NE(watch_, nullptr);
+        std::string command = "exec " + qvhostPath() + " watch --code " + path("code.glsl") + " --snapshot " +
+                              path("shown.png") + " --stdin-keys " + args + " >" + path("out.txt") + " 2>" +
+                              path("err.txt");
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+        const char *argv[] = {"sh", "-c", command.c_str(), nullptr};
+        int spawned = posix_spawnp(&pid_, "sh", &actions, nullptr, const_cast<char **>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[0]);
+        keys_ = ends[1];
+        ASSERT_EQ(spawned, 0);
     }
 
     void key(const char *name)
     {
-        std::fprintf(watch_, "%s\n", name);
-        std::fflush(watch_);
+        std::string line = std::string(name) + "\n";
+        ASSERT_EQ(::write(keys_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     }
 
-    // Closes the window with its key; the status.
-    int finish()
+    // Presses `last` (none for null) and ends the input; the status, or -1
+    // when watch has not ended within the timeout (it is then killed).
+    int finish(const char *last = "close")
     {
-        key("close");
-        int status = pclose(watch_);
-        watch_ = nullptr;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (last)
+            key(last);
+        close(keys_);
+        int status = 0;
+        pid_t ended = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+        return ended == 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
     }
 
     // Waits until `file` holds `text` `count` times; false after the timeout.
@@ -118,7 +139,8 @@ protected:
     }
 
     ScratchFolder scratch_{"qv-watch"};
-    FILE *watch_ = nullptr;
+    pid_t pid_ = -1;
+    int keys_ = -1;  // the write end of watch's standard input
 };
 
 // The window shows render's frames exactly; a step shows the next frame,
@@ -168,7 +190,8 @@ TEST_F(WatchCli, SavingALayersFileShowsTheNewLayer)
         qvh::Image image(8, 8);
         for (std::size_t i = 0; i < image.rgba.size(); i += 4)
             image.rgba[i] = r, image.rgba[i + 1] = g, image.rgba[i + 3] = 1.0f;
-        qvh::writeImage(path("layer.png"), image, 8);
+        qvh::writeImage(path("layer-new.png"), image, 8);  /* renamed over, as write() saves */
+        ASSERT_EQ(std::rename(path("layer-new.png").c_str(), path("layer.png").c_str()), 0);
     };
     flat(1, 0);
     write("code.glsl", "void main(){ outColor = getColor(0, uv); }");
@@ -177,10 +200,19 @@ TEST_F(WatchCli, SavingALayersFileShowsTheNewLayer)
     EXPECT_EQ(qvh::readImage(path("shown.png")).pixel(20, 15)[0], 1.0f);
     flat(0, 1);
     ASSERT_TRUE(waitFor("out.txt", "shown frame 0", 2)) << fileBytes(path("err.txt"));
-    const float *p = qvh::readImage(path("shown.png")).pixel(20, 15);
-    EXPECT_EQ(p[0], 0.0f);
-    EXPECT_EQ(p[1], 1.0f);
+    qvh::Image shown = qvh::readImage(path("shown.png"));  /* kept: pixel() points into it */
+    EXPECT_EQ(shown.pixel(20, 15)[0], 0.0f);
+    EXPECT_EQ(shown.pixel(20, 15)[1], 1.0f);
     EXPECT_EQ(finish(), 0);
+}
+
+// A script that ends, or dies, without the close key leaves no window running.
+TEST_F(WatchCli, TheEndOfTheKeysClosesTheWindow)
+{
+    write("code.glsl", kRed);
+    start("--size 40x30 --paused");
+    ASSERT_TRUE(waitFor("out.txt", "shown frame 0")) << fileBytes(path("err.txt"));
+    EXPECT_EQ(finish(nullptr), 0);
 }
 
 TEST_F(WatchCli, CtrlCEndsItWithStatusZero)
