@@ -73,6 +73,7 @@ struct PassFrame {
     LayerSampler layerSamplers[kBankSize];
     double fps = 0;
     uint8_t useOutputAsInput = 0;
+    uint8_t keepsFloatAlpha = 0;  // at 32 bits, alpha written as the pass made it (a feedback buffer), not clamped
     StopCheck stop;
     NamedUniforms *named = nullptr;  // the pass's own uniforms by name (engine/named_uniforms.h); null: none
 };

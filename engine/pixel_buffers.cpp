@@ -87,8 +87,8 @@ void writeTile(EngineState &s, const float *readback, int64_t x0, int64_t x1, in
     PF_EffectWorld *target = ctx->useOutputAsInput ? s.outBufferLayer : ctx->outputWorld;
     if (!target)
         return;
-    convertTileToHost(readback, s.fboWidth, TileTarget{target, ctx->depth, ctx->width, ctx->height},
-                      x0, x1, y0, y1);
+    convertTileToHost(readback, s.fboWidth,
+                      TileTarget{target, ctx->depth, ctx->width, ctx->height, ctx->keepsFloatAlpha != 0}, x0, x1, y0, y1);
 }
 
 int ensureStaging(EngineState &s, uint64_t bytes)

@@ -112,6 +112,19 @@ void rowToHost16Scalar(const float *src, uint16_t *dst, int64_t count)
     }
 }
 
+// Every channel as it is but NaN, for buffers that hold any float.
+[[maybe_unused]] void rowToHost32KeptScalar(const float *src, float *dst, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        const float *p = src + 4 * i;
+        float *q = dst + 4 * i;
+        q[0] = finiteOrZero(p[3]);
+        q[1] = finiteOrZero(p[0]);
+        q[2] = finiteOrZero(p[1]);
+        q[3] = finiteOrZero(p[2]);
+    }
+}
+
 #ifdef QV_PIXELS_SSE2
 // The same rules four lanes at a time, with the same single-precision
 // operations, so the results are bit for bit those of the scalar loops.
@@ -204,6 +217,14 @@ void rowToHost32(const float *src, float *dst, int64_t count)
     }
 }
 
+void rowToHost32Kept(const float *src, float *dst, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        __m128 v = rgbaToArgb(_mm_loadu_ps(src + 4 * i));
+        _mm_storeu_ps(dst + 4 * i, _mm_and_ps(v, _mm_cmpord_ps(v, v)));  /* NaN lanes to 0 */
+    }
+}
+
 #else
 
 void rowToFloat8(const uint8_t *src, float *dst, int64_t count) { rowToFloat8Scalar(src, dst, count); }
@@ -212,6 +233,7 @@ void rowToFloat32(const float *src, float *dst, int64_t count) { rowToFloat32Sca
 void rowToHost8(const float *src, uint8_t *dst, int64_t count) { rowToHost8Scalar(src, dst, count); }
 void rowToHost16(const float *src, uint16_t *dst, int64_t count) { rowToHost16Scalar(src, dst, count); }
 void rowToHost32(const float *src, float *dst, int64_t count) { rowToHost32Scalar(src, dst, count); }
+void rowToHost32Kept(const float *src, float *dst, int64_t count) { rowToHost32KeptScalar(src, dst, count); }
 
 #endif
 
@@ -225,12 +247,17 @@ void rowToFloat(const char *src, float *dst, int64_t count, int depth)
     }
 }
 
-void rowToHost(const float *src, char *dst, int64_t count, int depth)
+void rowToHost(const float *src, char *dst, int64_t count, int depth, bool keepsAlpha)
 {
     switch (depth) {
     case 8: rowToHost8(src, reinterpret_cast<uint8_t *>(dst), count); break;
     case 16: rowToHost16(src, reinterpret_cast<uint16_t *>(dst), count); break;
-    case 32: rowToHost32(src, reinterpret_cast<float *>(dst), count); break;
+    case 32:
+        if (keepsAlpha)
+            rowToHost32Kept(src, reinterpret_cast<float *>(dst), count);
+        else
+            rowToHost32(src, reinterpret_cast<float *>(dst), count);
+        break;
     default: break;  /* any other depth: nothing is written */
     }
 }
@@ -267,7 +294,7 @@ void convertTileToHost(const float *readback, int64_t fboWidth, const TileTarget
             continue;
         const float *src = readback + ((y - y0) * fboWidth + (xBegin - x0)) * 4;
         char *dst = rowStart(t, tr) + bytesPerPixel * xBegin;
-        rowToHost(src, dst, xLast - xBegin, target.depth);
+        rowToHost(src, dst, xLast - xBegin, target.depth, target.keepsAlpha);
     }
 }
 

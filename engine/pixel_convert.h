@@ -28,11 +28,13 @@ struct TileTarget {
     int depth;
     int64_t frameWidth;
     int64_t frameHeight;
+    bool keepsAlpha = false;  // at 32 bits, alpha as it is (NaN still 0) rather than clamped to [0, 1]
 };
 
 // Writes frame columns [x0, x1) and rows [y0, y1) (bottom-up) from `readback`
 // (fboWidth floats RGBA per row, its pixel 0 being frame pixel (x0, y0)) into
-// the target, clamped and truncated as writeTile specifies.
+// the target, clamped and truncated as writeTile specifies (at 32 bits
+// only NaN becomes 0 when the target keeps alpha).
 void convertTileToHost(const float *readback, int64_t fboWidth, const TileTarget &target,
                        int64_t x0, int64_t x1, int64_t y0, int64_t y1);
 

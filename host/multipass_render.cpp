@@ -132,6 +132,7 @@ PassReport step(const ShadertoyProgram &program, FeedbackState &state, const Pas
         PassCopies copies;
         FloatFrame next(ctx.width, ctx.height);
         PassFrame f = floatPassFrame(ctx, &params, time);
+        f.keepsFloatAlpha = 1;  /* buffers hold any float, as on the website */
         f.inputWorld = blank.world();  /* the size the pass's resolution reads */
         f.outputWorld = next.world();
         bindChannels(f, pass, state, ctx, copies);
@@ -196,30 +197,20 @@ PassReport stepTo(const std::string &code, const ShadertoyProgram &program, int6
     return report;
 }
 
-bool alphaZeroEverywhere(const FloatFrame &frame)
+// The layer each channel of the Image pass reads: its channel line's, or
+// for a channel without one that the code names, the channel's own.
+ChannelLayers imageLayers(const ShadertoyProgram &program)
 {
-    const PF_EffectWorld *w = frame.world();
-    const PF_PixelFloat *p = w ? reinterpret_cast<const PF_PixelFloat *>(w->data) : nullptr;
-    for (int64_t i = 0; p && i < frame.width() * frame.height(); ++i)
-        if (p[i].alpha != 0.0f)
-            return false;
-    return true;
-}
-
-// What may explain an empty frame.
-std::string emptyFrameHints(const ShadertoyProgram &program, const PassFrame &ctx, const FloatFrame &image)
-{
-    std::string hints;
+    ChannelLayers layers;
+    unsigned named = channelsNamed(passSource(program, program.image));
     for (int n = 0; n < kShadertoyChannels; ++n) {
         const ChannelBinding &c = program.image.channels[n];
-        if (c.declared && c.source == ChannelSource::Layer && !ctx.layerWorlds[c.index])
-            hints += "Image: channel " + std::to_string(n) + " reads layer " + std::to_string(c.index) +
-                     ", which is not loaded: tick \"Load layer " + std::to_string(c.index) + "\" and choose a layer.\n";
+        if (c.declared)
+            layers[n] = c.source == ChannelSource::Layer ? c.index : -1;
+        else
+            layers[n] = named >> n & 1u ? n : -1;
     }
-    if (image.width() > 0 && alphaZeroEverywhere(image))
-        hints += "Image: the frame's alpha is 0 everywhere, so it shows nothing. The website ignores alpha; "
-                 "write fragColor = vec4(color, 1.0) for an opaque frame.\n";
-    return hints;
+    return layers;
 }
 
 } // namespace
@@ -265,7 +256,7 @@ MultipassHost multipassHostOf(PF_InData *in_data, double fps)
 }
 
 PassReport renderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
-                           const MultipassHost &host, std::string *hints)
+                           const MultipassHost &host, EmptyFrameHints *hints)
 {
     std::string refused = layerInBuffer(program);
     if (!refused.empty())
@@ -288,7 +279,7 @@ PassReport renderMultipass(const std::string &code, const ShadertoyProgram &prog
     if (ctx.outputWorld)
         writeFloatFrame(image, *ctx.outputWorld, ctx.depth);
     if (hints)
-        *hints = emptyFrameHints(program, ctx, image);
+        *hints = emptyFrameHints(passName(program.image), imageLayers(program), ctx);
     return report;
 }
 

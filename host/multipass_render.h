@@ -7,6 +7,7 @@
 
 #include "engine/take_errors.h"
 #include "engine/pass_frame.h"
+#include "host/empty_frame_hints.h"
 #include "sdk/ae_sdk.h"
 #include "translate/shadertoy_passes.h"
 #include "translate/shadertoy_wrap.h"
@@ -37,10 +38,9 @@ bool needsMultipass(const ShadertoyProgram &program);
 int64_t frameOfTime(double time, double fps);
 
 // One frame of `code` (the stored text, as parsed into `program`) into the
-// context's output. Messages of a pass begin with the pass's name. `hints`
-// gets what may explain an empty frame (a layer that is not loaded, an alpha
-// that is 0 everywhere): no failure, a word for the debug log.
+// context's output. Messages of a pass begin with the pass's name. `hints`,
+// when given, gets what may explain an empty frame (empty_frame_hints.h).
 PassReport renderMultipass(const std::string &code, const ShadertoyProgram &program, PassFrame &ctx,
-                           const MultipassHost &host, std::string *hints);
+                           const MultipassHost &host, EmptyFrameHints *hints);
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "translate/shadertoy_passes.h"
 #include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
+#include "host/empty_frame_hints.h"
 #include "host/global_setup.h"
 #include "host/multipass_render.h"
 #include "host/render_engine.h"
@@ -96,24 +97,38 @@ const char *withoutByteOrderMark(const char *code)
     return code && std::strncmp(code, "\xEF\xBB\xBF", 3) == 0 ? code + 3 : code;
 }
 
+// Single-pass Shadertoy code: channel n reads layer n where the code names it.
+EmptyFrameHints singlePassHints(const std::string &code, const PCData &ctx)
+{
+    ChannelLayers layers;
+    unsigned named = channelsNamed(code);
+    for (int n = 0; n < kShadertoyChannels; ++n)
+        layers[n] = named >> n & 1u ? n : -1;
+    return emptyFrameHints("", layers, ctx);
+}
+
 // One pass of the thread's driver engine (Shadertoy code: a second with the
 // full wrapping when the first does not compile, shadertoy_wrapping.h; or
-// the passes of multipass code, multipass_render.h, with their hints).
-PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, std::string *hints)
+// the passes of multipass code, multipass_render.h). `hints`, when given,
+// gets what may explain an empty Shadertoy frame.
+PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, EmptyFrameHints *hints)
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
-    if (request.language == Language::Shadertoy) {
-        PassParse parse = parseShadertoyPasses(code);
-        if (!parse.ok)
-            return PassReport{PassResult::Ran, kPassesError + parse.error};
-        if (needsMultipass(parse.program))
-            return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
-        ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
-        auto pass = [&](const std::string &source) { return renderAndTakeErrors(engine, source, ctx, true); };
-        return renderShadertoy(code, driverWrappingMemory(), pass, shadertoyMouseOf(in_data));
-    }
-    return renderAndTakeErrors(engine, code, ctx, true);
+    if (request.language != Language::Shadertoy)
+        return renderAndTakeErrors(engine, code, ctx, true);
+    PassParse parse = parseShadertoyPasses(code);
+    if (!parse.ok)
+        return PassReport{PassResult::Ran, kPassesError + parse.error};
+    if (needsMultipass(parse.program))
+        return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
+    ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
+    PassReport report = renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
+        return renderAndTakeErrors(engine, source, ctx, true);
+    }, shadertoyMouseOf(in_data));
+    if (hints && report.result == PassResult::Ran && report.log.empty())
+        *hints = singlePassHints(code, *ctx);
+    return report;
 }
 
 // What the user's code left: its message, and whether it failed.
@@ -127,13 +142,13 @@ struct CodeOutcome {
 // failures, so any message is one.
 PF_Err runGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, CodeOutcome &outcome)
 {
-    std::string hints;
-    PassReport report = renderGlsl(in_data, request, ctx, &hints);
+    EmptyFrameHints hints;
+    PassReport report = renderGlsl(in_data, request, ctx, request.debug ? &hints : nullptr);
     if (!report.log.empty())
         outcome.message = std::move(report.log);
     outcome.failed = outcome.message || (report.result != PassResult::Ran && report.result != PassResult::Stopped);
     if (!hints.empty())
-        outcome.message = outcome.message.value_or("") + hints;  /* a word for the log, no failure */
+        outcome.message = outcome.message.value_or("") + hintsText(hints);  /* a word for the log, no failure */
     return report.result == PassResult::Stopped ? PF_Interrupt_CANCEL : PF_Err_NONE;
 }
 

@@ -2,7 +2,7 @@
 # Builds the Win64 plug-in, simulator and test programs (scripts/build-windows.sh)
 # and runs them under Wine against the Win64 Quorvel.aex, in Xvfb:
 # - the DLL's exports, imports and PIPL resource (against the Linux build's .pipl);
-# - the test programs host_render, measure, engine, lua_gl, host_lifecycle, host_faultmatrix and
+# - the test programs host_render, host_multipass, measure, engine, lua_gl, host_lifecycle, host_faultmatrix and
 #   host_stress (at a reduced load), which must leave Windows' temporary folder empty;
 # - what only Windows does (scripts/windows/windows-behaviour.sh);
 # - the golden comparison of the examples with the Linux build's frames.
@@ -38,6 +38,7 @@ run_suite() {  # run_suite NAME [GTEST ARGS...]
 }
 
 run_suite host_render
+run_suite host_multipass
 run_suite measure
 run_suite engine
 run_suite lua_gl

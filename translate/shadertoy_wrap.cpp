@@ -1,5 +1,6 @@
 #include "translate/shadertoy_wrap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -88,7 +89,64 @@ bool isLevelCall(const std::string &name, int arguments)
     return (name == "texture" || name == "texture2D") && arguments == 3;  /* a bias */
 }
 
+size_t skipSpaces(const std::string &code, size_t i)
+{
+    while (i < code.size() && std::isspace(static_cast<unsigned char>(code[i])))
+        ++i;
+    return i;
+}
+
+// Where the comment at code[i] ends, or i when none starts there.
+size_t commentEnd(const std::string &code, size_t i)
+{
+    if (code.compare(i, 2, "//") == 0)
+        return std::min(code.find('\n', i), code.size());
+    if (code.compare(i, 2, "/*") != 0)
+        return i;
+    size_t close = code.find("*/", i + 2);
+    return close == std::string::npos ? code.size() : close + 2;
+}
+
+bool isDigitAt(const std::string &code, size_t i)
+{
+    return i < code.size() && std::isdigit(static_cast<unsigned char>(code[i]));
+}
+
+// The channel that the word code[i, end) and what follows it name:
+// "iChannel3", or "layer[3]" with spaces around the index; -1 for none.
+int channelNamedAt(const std::string &code, size_t i, size_t end)
+{
+    if (end - i == 9 && code.compare(i, 8, "iChannel") == 0 && isDigitAt(code, i + 8))
+        return code[i + 8] - '0';
+    if (code.compare(i, end - i, "layer") != 0)
+        return -1;
+    size_t at = skipSpaces(code, end);
+    if (at >= code.size() || code[at] != '[')
+        return -1;
+    at = skipSpaces(code, at + 1);
+    if (!isDigitAt(code, at))
+        return -1;
+    size_t close = skipSpaces(code, at + 1);
+    return close < code.size() && code[close] == ']' ? code[at] - '0' : -1;
+}
+
 } // namespace
+
+unsigned channelsNamed(const std::string &code)
+{
+    unsigned channels = 0;
+    for (size_t i = 0; i < code.size();) {
+        size_t end = commentEnd(code, i);
+        if (end == i) {
+            for (end = i; end < code.size() && isWordChar(code[end]);)
+                ++end;
+            int n = end > i ? channelNamedAt(code, i, end) : -1;
+            channels |= n >= 0 ? 1u << n : 0u;
+        }
+        i = std::max(end, i + 1);
+    }
+    return channels;
+}
 
 unsigned layersSampledWithLevel(const std::string &code)
 {

@@ -30,4 +30,10 @@ void wrapShadertoyCode(std::string &code, ShadertoyMouse mouse = ShadertoyMouse:
 // (a function's parameter, say) counts as every layer.
 unsigned layersSampledWithLevel(const std::string &code);
 
+// The channels (bit n: iChannel n) the code names outside its comments, as
+// "iChannelN" or, once converted, "layer[N]"; an index that is no single
+// digit names none. For the empty-frame hints, so a name the code never
+// reads may count.
+unsigned channelsNamed(const std::string &code);
+
 } // namespace qv

@@ -67,3 +67,22 @@ TEST(ShadertoyLevels, NamesTheLayersSampledWithALevelOrBias)
 }
 
 } // namespace
+
+namespace {
+
+const LevelCase kNamedCases[] = {
+    {"c = texture(layer[2], uv) + texture( layer [ 7 ] , uv);", 1u << 2 | 1u << 7},
+    {"#define SRC iChannel4\nc = texture(SRC, uv);", 1u << 4},
+    {"// texture(layer[1], uv)\n/* iChannel3 */ c = vec4(1.0);", 0},
+    {"c = texture(myiChannel0, uv) + texture(iChannel12, uv) + texture(layer[i], uv) + texture(qv_user_layer[3], uv);", 0},
+    {"c = texture(layer[9], uv); /* unterminated iChannel1", 1u << 9},
+    {"layer[", 0},
+};
+
+TEST(ShadertoyChannels, NamesTheChannelsOutsideComments)
+{
+    for (const LevelCase &c : kNamedCases)
+        EXPECT_EQ(qv::channelsNamed(c.code), c.layers) << c.code;
+}
+
+} // namespace

@@ -286,6 +286,21 @@ TEST(PixelConvert, ThirtyTwoBitsFollowTheRulesBitForBit)
     }
 }
 
+// A target that keeps alpha (a feedback buffer) takes it as it takes colour.
+TEST(PixelConvert, ThirtyTwoBitsKeepAlphaWhenAsked)
+{
+    constexpr int kWidth = 67;
+    std::vector<float> readback = awkwardFloats(kWidth * 4);
+    Buffer<float> out(kWidth, 1);
+    qv::convertTileToHost(readback.data(), kWidth, qv::TileTarget{&out.world, 32, kWidth, 1, true}, 0, kWidth, 0, 1);
+    for (int x = 0; x < kWidth; ++x) {
+        const float *rgba = &readback[4 * x];
+        const float expected[4] = {referenceColor(rgba[3]), referenceColor(rgba[0]), referenceColor(rgba[1]),
+                                   referenceColor(rgba[2])};
+        EXPECT_EQ(std::memcmp(out.pixel(x, 0), expected, sizeof expected), 0) << "pixel " << x;
+    }
+}
+
 TEST(PixelConvert, WideRowsFollowTheRules)
 {
     std::vector<float> readback = awkwardFloats(64 * 4);

@@ -210,19 +210,71 @@ TEST_F(MultipassTest, ErrorsNameThePass)
     logs = logScripts();
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_NE(logs[1].find("ERROR::SHADER::PASSES\\nImage, line 1: unknown channel source"), std::string::npos) << logs[1];
+    setShadertoy("// @pass Buffer A\n\n// @channel 3 \"Layer 0\"\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }\n"
+                 "// @pass Image\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(1.0); }\n");
+    render(comp);
+    logs = logScripts();
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_NE(logs[2].find("Buffer A, line 2: channel 3 reads a layer; buffer passes read buffers only"), std::string::npos)
+        << logs[2];
 }
 
+// Single-pass and multipass code alike: a channel reading a layer that is
+// not loaded (by its number or by a channel line) and an alpha of 0
+// everywhere each get their line; an opaque frame reading a loaded layer
+// gets none.
 TEST_F(MultipassTest, EmptyFramesSayWhy)
 {
+    const struct {
+        const char *code;
+        std::vector<std::string> lines;  // in the one log entry; none: no entry
+    } cases[] = {
+        {"void mainImage(out vec4 c, in vec2 p) { c = vec4(texture(iChannel2, p).rgb, 0.0); }\n",
+         {"Channel 2 reads layer 2, which is not loaded: tick", "alpha is 0 everywhere"}},
+        {"// @pass Image\n// @channel 2 \"Layer 7\"\n"
+         "void mainImage(out vec4 c, in vec2 p) { c = texture(iChannel2, p) + texture(iChannel4, p); }\n",
+         {"Image: channel 2 reads layer 7, which is not loaded", "Image: channel 4 reads layer 4, which is not loaded"}},
+        {"// texture(iChannel3, p)\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(texture(iChannel1, p).rgb, 1.0); }\n",
+         {}},
+    };
+    comp.setLayer(1, qvh::Image(comp.width, comp.height));
+    setCheckbox(qv::bankSwitchParam(qv::BankKind::Layer) + 1, true);
     openDebugWindow();
-    setShadertoy("// @pass Image\n// @channel 2 \"Layer 2\"\n"
-                 "void mainImage(out vec4 c, in vec2 p) { c = vec4(texture(iChannel2, p).rgb, 0.0); }\n");
-    qvh::FrameResult r = render(comp);
-    ASSERT_EQ(r.err(), PF_Err_NONE);
-    std::vector<std::string> logs = logScripts();
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("channel 2 reads layer 2, which is not loaded"), std::string::npos) << logs[0];
-    EXPECT_NE(logs[0].find("alpha is 0 everywhere"), std::string::npos) << logs[0];
+    for (const auto &c : cases) {
+        std::size_t before = logScripts().size();
+        setShadertoy(c.code);
+        qvh::FrameResult r = render(comp);
+        ASSERT_EQ(r.err(), PF_Err_NONE) << c.code;
+        std::vector<std::string> logs = logScripts();
+        logs.erase(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_EQ(logs.size(), c.lines.empty() ? 0u : 1u) << c.code;
+        for (const std::string &line : c.lines)
+            EXPECT_NE(logs[0].find(line), std::string::npos) << logs[0];
+        if (!logs.empty()) {
+            EXPECT_EQ(logs[0].find("failure"), std::string::npos) << logs[0];  /* a note, not a failed frame */
+        }
+    }
+}
+
+// A buffer keeps an alpha outside 0 to 1 from one step to the next; the
+// frame the Image pass writes still has its alpha within 0 to 1.
+TEST_F(MultipassTest, BuffersKeepAnyAlpha)
+{
+    setShadertoy(R"(// @pass Buffer A
+// @channel 0 "Buffer A" nearest
+void mainImage(out vec4 c, in vec2 p)
+{
+    float a = texelFetch(iChannel0, ivec2(p), 0).a;
+    c = iFrame == 0 ? vec4(0.0, 0.0, 0.0, p.x < 12.0 ? 2.0 : -1.0) : vec4(a, 0.0, 0.0, a);
+}
+// @pass Image
+// @channel 0 "Buffer A" nearest
+void mainImage(out vec4 c, in vec2 p) { c = texelFetch(iChannel0, ivec2(p), 0); }
+)");
+    auto out = renderAll(instance(), {1});
+    ASSERT_TRUE(out[1]);
+    EXPECT_EQ(pixel(*out[1], 3, 3), (std::array<float, 4>{2.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(pixel(*out[1], 20, 3), (std::array<float, 4>{-1.0f, 0.0f, 0.0f, 0.0f}));
 }
 
 } // namespace

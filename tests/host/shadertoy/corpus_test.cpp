@@ -55,6 +55,19 @@ protected:
         ASSERT_EQ(instance().userChangedParam(qv::kLanguageParam).err, PF_Err_NONE);
     }
 
+    // The debug log's entries of failed frames: a frame that rendered may
+    // still get a note (a layer it reads is not loaded, say); the kind is the
+    // log call's last argument.
+    std::vector<std::string> failureLogs() const
+    {
+        const std::string kFailure = ", 'failure');";
+        std::vector<std::string> failures;
+        for (const std::string &s : logScripts())
+            if (s.size() >= kFailure.size() && s.compare(s.size() - kFailure.size(), kFailure.size(), kFailure) == 0)
+                failures.push_back(s);
+        return failures;
+    }
+
     qvh::FrameResult renderAt(double seconds)
     {
         qvh::Composition comp;
@@ -63,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(ShadertoyCorpus, EveryShaderRendersWithoutMessages)
+TEST_F(ShadertoyCorpus, EveryShaderRendersWithoutFailures)
 {
     openDebugWindow();
     std::vector<fs::path> files = corpusFiles();
@@ -72,10 +85,10 @@ TEST_F(ShadertoyCorpus, EveryShaderRendersWithoutMessages)
     for (const fs::path &file : files) {
         SCOPED_TRACE(file.filename().string());
         paste(readFile(file));
-        size_t logsBefore = logScripts().size();
+        size_t logsBefore = failureLogs().size();
         qvh::FrameResult r = renderAt(1.25);
         ASSERT_EQ(r.err(), PF_Err_NONE) << r.message;
-        std::vector<std::string> logs = logScripts();
+        std::vector<std::string> logs = failureLogs();
         EXPECT_EQ(logs.size(), logsBefore) << logs.back();
         ASSERT_TRUE(r.output);
         EXPECT_GE(distinctPixels(*r.output, 2), 2u) << "a flat frame: nothing drawn";
@@ -92,10 +105,10 @@ TEST_F(ShadertoyCorpus, ExamplesRender)
                              "lens.shadertoy.glsl"}) {
         SCOPED_TRACE(name);
         paste(readFile(fs::path(sourcePath("examples")) / name));
-        size_t logsBefore = logScripts().size();
+        size_t logsBefore = failureLogs().size();
         qvh::FrameResult r = renderAt(2.0);
         ASSERT_EQ(r.err(), PF_Err_NONE) << r.message;
-        EXPECT_EQ(logScripts().size(), logsBefore);
+        EXPECT_EQ(failureLogs().size(), logsBefore);
         ASSERT_TRUE(r.output);
         EXPECT_GE(distinctPixels(*r.output, 2), 2u);
     }
