@@ -19,6 +19,8 @@ struct GLFWwindow;
 
 namespace qv {
 
+class SideWorker;
+
 constexpr int kTextureUnits = 12;  // input, output, ten layers
 
 // A unit's texture and the shape its storage was defined with. Textures stay
@@ -39,6 +41,7 @@ struct EngineState {
     GLFWwindow *window = nullptr;
     void *headlessContext = nullptr;  // instead of a window where there is no display
     unsigned program = 0;  // the pass's program, owned by `programs`
+    int64_t *programPieces = nullptr;  // its entry's piece size, the pass's starting point
     UniformLocations locations;  // the pass's program's, copied from `programs`
     std::vector<ActiveUniform> active;  // likewise
     ProgramCache programs;
@@ -59,6 +62,7 @@ struct EngineState {
     bool stopped = false;         // the pass's stop callback said stop
     int64_t piecePixels = 0;      // pixels drawn between two stop checks; adapts during a pass
     PassTimings *timings = nullptr;
+    SideWorker *sideWorker = nullptr;  // the pass's second thread for pixel conversions; null outside a pass
 };
 
 inline void queueError(EngineState &s, std::string message)

@@ -185,6 +185,7 @@ void releasePassObjects(EngineState &s)
     s.vao = s.vbo = 0;
     glUseProgram(0);
     s.program = 0;  /* the program stays in the cache */
+    s.programPieces = nullptr;
 }
 
 void makeCurrent(EngineState &s)

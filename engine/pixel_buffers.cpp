@@ -64,31 +64,43 @@ void copyTexelRows(const PF_EffectWorld &world, int depth, int64_t cols, int64_t
 
 } // namespace
 
-bool copyTextureRows(EngineState &s, const PF_EffectWorld *world, int64_t r0, int64_t r1, void *dest)
+bool textureRegion(EngineState &s, const PF_EffectWorld *world, TextureRegion &region)
 {
-    int64_t cols, rows;
-    if (!usedRegion(s, world, dest, cols, rows))
+    region = TextureRegion();
+    if (!usedRegion(s, world, s.stagingBuffer, region.cols, region.rows))
         return false;
-    r1 = std::min(r1, rows);
-    if (cols == 0 || r0 >= r1)
-        return true;
-    if (uploadsNative(s.ctx->depth))
-        copyTexelRows(*world, s.ctx->depth, cols, rows, r0, r1, dest);
-    else
-        convertHostRowsToFloat(*world, s.ctx->depth, cols, rows, r0, r1, static_cast<float *>(dest));
+    region.world = world;
+    region.depth = s.ctx->depth;
     return true;
+}
+
+void copyTextureRows(const TextureRegion &region, int64_t r0, int64_t r1, void *dest)
+{
+    r1 = std::min(r1, region.rows);
+    if (region.cols == 0 || r0 >= r1)
+        return;
+    if (uploadsNative(region.depth))
+        copyTexelRows(*region.world, region.depth, region.cols, region.rows, r0, r1, dest);
+    else
+        convertHostRowsToFloat(*region.world, region.depth, region.cols, region.rows, r0, r1,
+                               static_cast<float *>(dest));
+}
+
+bool tileTarget(const EngineState &s, TileTarget &target)
+{
+    const PassFrame *ctx = s.ctx;
+    if (!ctx)
+        return false;
+    PF_EffectWorld *world = ctx->useOutputAsInput ? s.outBufferLayer : ctx->outputWorld;
+    target = TileTarget{world, ctx->depth, ctx->width, ctx->height, ctx->keepsFloatAlpha != 0};
+    return world != nullptr;
 }
 
 void writeTile(EngineState &s, const float *readback, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
 {
-    const PassFrame *ctx = s.ctx;
-    if (!ctx || !readback)
-        return;
-    PF_EffectWorld *target = ctx->useOutputAsInput ? s.outBufferLayer : ctx->outputWorld;
-    if (!target)
-        return;
-    convertTileToHost(readback, s.fboWidth,
-                      TileTarget{target, ctx->depth, ctx->width, ctx->height, ctx->keepsFloatAlpha != 0}, x0, x1, y0, y1);
+    TileTarget target;
+    if (readback && tileTarget(s, target))
+        convertTileToHost(readback, s.fboWidth, target, x0, x1, y0, y1);
 }
 
 int ensureStaging(EngineState &s, uint64_t bytes)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/engine_state.h"
+#include "engine/pixel_convert.h"
 
 namespace qv {
 
@@ -17,10 +18,25 @@ void copyToBuffer(EngineState &s, const PF_EffectWorld *world, float *dest);
 // and the write-back's truncation would lose a step on half of them.
 bool uploadsNative(int depth);
 
-// Rows [r0, r1) of the texture made from `world` (bottom row 0) into `dest`,
-// row r0 first: host order where the depth uploads natively, else floats.
-// False, with the null-pointer message queued, where copyToBuffer would fail.
-bool copyTextureRows(EngineState &s, const PF_EffectWorld *world, int64_t r0, int64_t r1, void *dest);
+// The frame-clipped region of a source that becomes a texture, at the pass's depth.
+struct TextureRegion {
+    const PF_EffectWorld *world = nullptr;
+    int depth = 0;
+    int64_t cols = 0, rows = 0;
+};
+
+// The region of `world`; false, with the null-pointer message queued, where
+// copyToBuffer would fail (an empty region is true with no rows).
+bool textureRegion(EngineState &s, const PF_EffectWorld *world, TextureRegion &region);
+
+// Rows [r0, r1) of the region's texture (bottom row 0) into `dest`, row r0
+// first: host order where the depth uploads natively, else floats. Touches
+// no engine state, so it may run on the side worker.
+void copyTextureRows(const TextureRegion &region, int64_t r0, int64_t r1, void *dest);
+
+// Where writeTile writes: outBufferLayer when the output is an input, else
+// the output; false when there is no such buffer.
+bool tileTarget(const EngineState &s, TileTarget &target);
 
 // Frame columns [x0, x1) and rows [y0, y1) from `readback` into the pass's
 // target: outBufferLayer when the output is an input, else the output.

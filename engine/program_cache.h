@@ -47,6 +47,7 @@ struct CachedProgram {
     std::vector<std::string> messages;  // what its compile and link queued
     UniformLocations locations;         // looked up once, when it linked
     std::vector<ActiveUniform> active;  // likewise
+    int64_t piecePixels = 0;            // the piece size its last pass ended on; 0 before one
     uint64_t lastUse = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/gl_context.h"
 #include "engine/pixel_buffers.h"
 #include "engine/shader_assembly.h"
+#include "engine/side_worker.h"
 #include "engine/textures.h"
 #include "engine/tiles.h"
 #include "engine/uniforms.h"
@@ -57,9 +58,23 @@ void loadParameters(EngineState &s)
 // cache when it is converted into the host's buffer.
 constexpr int64_t kReadStripBytes = 512 * 1024;
 
-// The drawn tile into the pass's target a strip of rows at a time.
+// Frames from this many pixels convert on the side worker; below, a thread
+// costs more than the overlap gains.
+constexpr int64_t kSideWorkerPixels = 1 << 15;
+
+// The drawn tile into the pass's target a strip of rows at a time: the
+// driver copies each strip into its own rows of the read-back buffer, and
+// the side worker converts one strip while the next is copied (the last
+// while the next tile draws).
 void readAndWriteTile(EngineState &s, const TileRect &r)
 {
+    TileTarget target;
+    {
+        StageTimer timer(s.timings, &PassTimings::writeBack);
+        s.sideWorker->waitAll();  /* the last tile's rows of the buffer are free again */
+    }
+    if (!tileTarget(s, target))
+        return;
     int64_t strip = std::max<int64_t>(kReadStripBytes / (s.fboWidth * 16), 1);
     for (int64_t y = r.y0; y < r.y1; y += strip) {
         int64_t yEnd = std::min(r.y1, y + strip);
@@ -67,8 +82,10 @@ void readAndWriteTile(EngineState &s, const TileRect &r)
             StageTimer timer(s.timings, &PassTimings::draw);
             readTileRows(s, r, y - r.y0, yEnd - y);
         }
-        StageTimer timer(s.timings, &PassTimings::writeBack);
-        writeTile(s, s.readbackBuffer, r.x0, r.x1, y, yEnd);
+        const float *rows = s.readbackBuffer + (y - r.y0) * s.fboWidth * 4;
+        int64_t fboWidth = s.fboWidth;
+        StageTimer timer(s.timings, &PassTimings::writeBack);  /* the conversion itself where there is no thread */
+        s.sideWorker->post([=] { convertTileToHost(rows, fboWidth, target, r.x0, r.x1, y, yEnd); });
     }
 }
 
@@ -84,10 +101,10 @@ void drawAndWriteTiles(EngineState &s)
         }
         readAndWriteTile(s, r);
     }
-    if (s.ctx->useOutputAsInput && s.ctx->height > 0) {
-        StageTimer timer(s.timings, &PassTimings::writeBack);
+    StageTimer timer(s.timings, &PassTimings::writeBack);
+    s.sideWorker->waitAll();
+    if (s.ctx->useOutputAsInput && s.ctx->height > 0)
         commitOutBufferLayer(s);
-    }
 }
 
 void drawTiles(EngineState &s)
@@ -99,6 +116,18 @@ void drawTiles(EngineState &s)
     if (!passFailed(s) && ensureReadback(s))
         drawAndWriteTiles(s);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Textures and tiles with the side worker, which has finished every
+// conversion when this returns, as the pass ends.
+void loadAndDraw(EngineState &s)
+{
+    SideWorker worker(static_cast<int64_t>(s.ctx->width) * s.ctx->height >= kSideWorkerPixels);
+    s.sideWorker = &worker;
+    loadParameters(s);
+    if (!passFailed(s))
+        drawTiles(s);
+    s.sideWorker = nullptr;
 }
 
 // Compile, geometry, parameters and tiles: the geometry once the program
@@ -118,9 +147,7 @@ PassResult runStages(EngineState &s)
         return PassResult::Refused;  /* nothing drawn: the caller reports the value named */
     buildTiles(s);
     if (!passFailed(s))
-        loadParameters(s);
-    if (!passFailed(s))
-        drawTiles(s);
+        loadAndDraw(s);
     return s.stopped ? PassResult::Stopped : PassResult::Ran;
 }
 

@@ -157,6 +157,7 @@ PassResult compileProgram(EngineState &s)
             queueError(s, message);
     }
     s.program = cached->program;
+    s.programPieces = &cached->piecePixels;  /* the cache is not touched again before the pass ends */
     s.locations = cached->locations;
     s.active = cached->active;
     glUseProgram(s.program);

@@ -107,16 +107,20 @@ bool defineStorage(UnitTexture &texture, int depth, int64_t texW, int64_t texH)
 }
 
 // The source's pixels into the bound texture a strip of rows at a time,
-// through the staging buffer.
+// through the staging buffer. (A second thread filling the next strip while
+// the driver copies one gained nothing on two cores: each strip's hand-over
+// waits for the scheduler.)
 void fillLevel(EngineState &s, const PF_EffectWorld *source, int64_t texW, int64_t texH)
 {
+    TextureRegion region;
+    if (texH == 0 || !textureRegion(s, source, region))
+        return;
     int64_t strip = stripRows(texW);
     for (int64_t r0 = 0; r0 < texH; r0 += strip) {
         int64_t r1 = std::min(texH, r0 + strip);
         {
             StageTimer timer(s.timings, &PassTimings::convert);
-            if (!copyTextureRows(s, source, r0, r1, s.stagingBuffer))
-                return;
+            copyTextureRows(region, r0, r1, s.stagingBuffer);
         }
         StageTimer timer(s.timings, &PassTimings::upload);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(r0), static_cast<GLsizei>(texW),

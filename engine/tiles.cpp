@@ -111,10 +111,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kPieceSeconds = 0.1;     // aimed-for time between two stop checks
 constexpr int64_t kFirstPiecePixels = 8;  // small enough for any shader that can be stopped
 constexpr double kMostGrowth = 64.0;     // a cheap region does not promise a cheap next one
+constexpr int64_t kResumeShare = 8;       // a program's next pass starts at 1/8 of its last piece
 
-// Draws the tile's pixels from row-major index `from`, at most `count` of
-// them: whole rows where the count allows, else part of one row. Returns the
-// number drawn.
+// Clears and draws the tile's pixels from row-major index `from`, at most
+// `count` of them: whole rows where the count allows, else part of one row.
+// The clear and the draw of a region go to the driver together, so it can
+// drop the clear where an opaque shader covers its tiles. Returns the number
+// drawn.
 int64_t drawPiece(const TileRect &r, int64_t k, int64_t from, int64_t count)
 {
     int64_t w = r.x1 - r.x0, h = r.y1 - r.y0;
@@ -128,6 +131,7 @@ int64_t drawPiece(const TileRect &r, int64_t k, int64_t from, int64_t count)
         pieceH = 1;
     }
     glScissor(static_cast<GLint>(col), static_cast<GLint>(row), pieceW, pieceH);
+    glClear(GL_COLOR_BUFFER_BIT);  /* what a discarding shader leaves is transparent black */
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(6 * k), 6);
     return static_cast<int64_t>(pieceW) * pieceH;
 }
@@ -140,22 +144,30 @@ int64_t nextPieceSize(int64_t drawn, double seconds)
     return static_cast<int64_t>(std::max(1.0, std::min(next, 1e15)));
 }
 
+// Where a pass starts: a fraction of the size its program's last pass ended
+// on (parameters may make this one slower), else a piece small enough for
+// any shader that can be stopped.
+int64_t firstPieceSize(const EngineState &s)
+{
+    int64_t last = s.programPieces ? *s.programPieces : 0;
+    return std::max<int64_t>(last / kResumeShare, kFirstPiecePixels);
+}
+
 } // namespace
 
 // Only the tile's used rectangle is cleared and drawn: the rest of the
-// framebuffer never reaches the output. The rectangle is drawn in scissored pieces with a stop check between them;
-// a scissor changes which pixels are written, never their values.
+// framebuffer never reaches the output. The rectangle is drawn in scissored
+// pieces with a stop check between them; a scissor changes which pixels are
+// written, never their values.
 bool drawTile(EngineState &s, const TileRect &r, int64_t k)
 {
     GLsizei w = static_cast<GLsizei>(r.x1 - r.x0), h = static_cast<GLsizei>(r.y1 - r.y0);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glBindVertexArray(s.vao);
     if (s.piecePixels <= 0)
-        s.piecePixels = kFirstPiecePixels;
-    int64_t total = static_cast<int64_t>(w) * h;
+        s.piecePixels = firstPieceSize(s);
+    int64_t total = static_cast<int64_t>(w) * h, largest = 0;
     for (int64_t done = 0; done < total;) {
         if (s.ctx->stop()) {
             s.stopped = true;
@@ -166,6 +178,8 @@ bool drawTile(EngineState &s, const TileRect &r, int64_t k)
         glFinish();  /* the piece's real cost, and nothing queued past a stop */
         done += drawn;
         s.piecePixels = nextPieceSize(drawn, std::chrono::duration<double>(Clock::now() - start).count());
+        if (drawn >= largest && s.programPieces)  /* a tile's small remainder measures little */
+            largest = drawn, *s.programPieces = s.piecePixels;
     }
     glDisable(GL_SCISSOR_TEST);
     return !s.stopped;
@@ -175,7 +189,7 @@ void readTileRows(EngineState &s, const TileRect &r, int64_t row, int64_t count)
 {
     glPixelStorei(GL_PACK_ROW_LENGTH, s.fboWidth);
     glReadPixels(0, static_cast<GLint>(row), static_cast<GLsizei>(r.x1 - r.x0), static_cast<GLsizei>(count), GL_RGBA,
-                 GL_FLOAT, s.readbackBuffer);
+                 GL_FLOAT, s.readbackBuffer + row * s.fboWidth * 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 

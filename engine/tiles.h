@@ -28,7 +28,7 @@ void buildTiles(EngineState &s);
 bool drawTile(EngineState &s, const TileRect &r, int64_t k);
 
 // Reads `count` rows of the drawn tile from its row `row` (bottom-up) into
-// the read-back buffer, row `row` first, rows keeping the framebuffer's stride.
+// the same rows of the read-back buffer, which keeps the framebuffer's stride.
 void readTileRows(EngineState &s, const TileRect &r, int64_t row, int64_t count);
 
 } // namespace qv

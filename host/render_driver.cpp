@@ -29,7 +29,8 @@ namespace qv {
 namespace {
 
 // Input, switched-on layers and output, in that order, stopping at the first
-// failure; the output, when it came, is cleared to transparent black.
+// failure. The output keeps the host's bytes: clearOutput clears it where a
+// frame does not write every pixel.
 PF_Err checkoutBuffers(PF_InData *in_data, PF_SmartRenderExtra *extra, RenderRequest *request)
 {
     PF_SmartRenderCallbacks *cb = extra->cb;
@@ -39,10 +40,14 @@ PF_Err checkoutBuffers(PF_InData *in_data, PF_SmartRenderExtra *extra, RenderReq
             err = cb->checkout_layer_pixels(in_data->effect_ref, kFirstLayerParam + i, &request->layerWorlds[i]);
     if (!err)
         err = cb->checkout_output(in_data->effect_ref, &request->outputWorld);
-    PF_EffectWorld *out = request->outputWorld;
+    return err;
+}
+
+// The output to transparent black.
+void clearOutput(PF_EffectWorld *out)
+{
     if (out && out->data && out->rowbytes > 0 && out->height > 0)
         std::memset(out->data, 0, static_cast<std::size_t>(out->rowbytes) * static_cast<std::size_t>(out->height));
-    return err;
 }
 
 void fillContext(PCData *ctx, PF_InData *in_data, const RenderRequest &request, short bitdepth, SuiteAccess &suites,
@@ -131,11 +136,21 @@ PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *
     return report;
 }
 
-// What the user's code left: its message, and whether it failed.
+// What the user's code left: its message, whether it failed, and whether
+// it wrote every pixel of the output.
 struct CodeOutcome {
     std::optional<std::string> message;
     bool failed = false;
+    bool wroteAll = false;
 };
+
+// A GL pass that ran its course without a failure wrote each pixel of the
+// output (its tiles cover the frame) at the depths it converts to.
+bool wroteEveryPixel(const PassReport &report, const CodeOutcome &outcome, const PCData &ctx)
+{
+    bool knownDepth = ctx.depth == 8 || ctx.depth == 16 || ctx.depth == 32;
+    return report.result == PassResult::Ran && !outcome.failed && knownDepth;
+}
 
 // The GLSL or Shadertoy code into ctx's output: the host's cancel code when
 // the host stopped the pass (its pixels are partial). A pass queues only
@@ -147,6 +162,7 @@ PF_Err runGlsl(PF_InData *in_data, const RenderRequest &request, PCData *ctx, Co
     if (!report.log.empty())
         outcome.message = std::move(report.log);
     outcome.failed = outcome.message || (report.result != PassResult::Ran && report.result != PassResult::Stopped);
+    outcome.wroteAll = wroteEveryPixel(report, outcome, *ctx);
     if (!hints.empty())
         outcome.message = outcome.message.value_or("") + hintsText(hints);  /* a word for the log, no failure */
     return report.result == PassResult::Stopped ? PF_Interrupt_CANCEL : PF_Err_NONE;
@@ -197,13 +213,18 @@ PF_Err onSmartRender(const CommandArgs &a)
     CodeOutcome outcome;
     switch (request->language) {
     case Language::Glsl:
-    case Language::Shadertoy: err = runGlsl(a.in_data, *request, ctx, outcome); break;
+    case Language::Shadertoy:
+        err = runGlsl(a.in_data, *request, ctx, outcome);
+        if (!outcome.wroteAll)
+            clearOutput(request->outputWorld);  /* after the pass: a whole frame drawn needs no clear */
+        break;
     case Language::Lua:
+        clearOutput(request->outputWorld);  /* the script may set only some pixels, or read the output */
         err = runtime->run(withoutByteOrderMark(request->code.c_str()));
         outcome.message = runtime->takeMessage();
         outcome.failed = runtime->failed();
         break;
-    default: break;  /* no language: the cleared frame stays */
+    default: clearOutput(request->outputWorld); break;  /* no language: a cleared frame */
     }
     if (stop.asked && !err)
         err = PF_Interrupt_CANCEL;  /* a Lua run's GL pass the host stopped */

@@ -192,9 +192,8 @@ SmartFx::SmartFx(Composition &comp, CommandRunner run) : comp_(comp), run_(std::
 
 std::shared_ptr<World> SmartFx::makeOutput(const PF_LRect &rect)
 {
-    std::shared_ptr<World> out =
-        std::make_shared<World>(rect.right - rect.left, rect.bottom - rect.top, comp_.depth, comp_.outputPadding);
-    out->fillBytes(garbage_);
+    std::shared_ptr<World> out = std::make_shared<World>(rect.right - rect.left, rect.bottom - rect.top, comp_.depth,
+                                                         comp_.outputPadding, garbage_);  /* one pass over the memory */
     out->setOrigin(comp_.outputOriginX, comp_.outputOriginY);
     return out;
 }

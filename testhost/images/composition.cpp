@@ -21,7 +21,7 @@ long quantise(float v, float scale)
 
 } // namespace
 
-World::World(A_long width, A_long height, int depth, A_long padding) : depth_(depth)
+World::World(A_long width, A_long height, int depth, A_long padding, unsigned char fill) : depth_(depth)
 {
     std::memset(&pf_, 0, sizeof pf_);
     pf_.width = width;
@@ -30,7 +30,7 @@ World::World(A_long width, A_long height, int depth, A_long padding) : depth_(de
     pf_.world_flags = PF_WorldFlag_WRITEABLE | (depth > 8 ? PF_WorldFlag_DEEP : 0);
     pf_.pix_aspect_ratio = {1, 1};
     pf_.extent_hint = {0, 0, width, height};
-    bytes_.assign(static_cast<std::size_t>(pf_.rowbytes) * height + 16, 0);
+    bytes_.assign(static_cast<std::size_t>(pf_.rowbytes) * height + 16, fill);
     pf_.data = reinterpret_cast<PF_PixelPtr>(bytes_.data());
 }
 

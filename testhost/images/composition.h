@@ -31,7 +31,8 @@ struct Image {
 // bytes at the end of every row as the host's buffers may have.
 class World {
 public:
-    World(A_long width, A_long height, int depth, A_long padding = 0);
+    // Every byte starts as `fill`.
+    World(A_long width, A_long height, int depth, A_long padding = 0, unsigned char fill = 0);
     World(const World &other);
     World &operator=(const World &) = delete;
 

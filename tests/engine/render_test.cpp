@@ -109,6 +109,31 @@ TEST_P(DepthTest, PassesInputThroughWithNearestSampling)
             }
 }
 
+// Pixels a shader discards read as transparent black, never as what the
+// framebuffer held from the pass before: through one tile and many, and on a
+// second run of the program, which starts from the piece size the first
+// ended on.
+TEST_F(EngineTest, DiscardedPixelsAreTransparentBlack)
+{
+    qv::setEngineWindowSize(64, 48);
+    qv::GLSLCore small;
+    qv::setEngineWindowSize(0, 0);
+    const std::string discarding = "void main(){ if (uv.x < 0.5) discard; outColor = vec4(0.5); }";
+    for (qv::GLSLCore *engine : {&EngineTest::engine(), &small})
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(::testing::Message() << (engine == &small ? "tiled" : "one tile") << ", run " << run);
+            Frame frame(150, 100, 8);
+            for (const std::string &code : {std::string("void main(){ outColor = vec4(1.0); }"), discarding}) {
+                ASSERT_EQ(engine->render(code, &frame.ctx, true), qv::PassResult::Ran);
+                ASSERT_EQ(drain(*engine), "");
+            }
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 150; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(frame.output.get(x, y, c), x < 75 ? 0.0 : 127.0) << x << "," << y << "," << c;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, DepthTest, ::testing::Values(8, 16, 32));
 
 } // namespace
