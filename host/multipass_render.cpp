@@ -113,7 +113,7 @@ PassReport runPass(const ShadertoyProgram &program, const CodePass &pass, PassFr
     std::string source = passSource(program, pass);
     f.mipmappedLayers = static_cast<uint16_t>(f.mipmappedLayers | layersSampledWithLevel(source));
     GLSLCore &engine = driverEngine();
-    PassReport report = renderShadertoy(source, driverWrappingMemory(), [&](const std::string &wrapped) {
+    PassReport report = renderShadertoy(program.nameMacros + source, driverWrappingMemory(), [&](const std::string &wrapped) {
         return renderAndTakeErrors(engine, wrapped, &f, true);
     });
     if (!report.log.empty() && program.multipass)

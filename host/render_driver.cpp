@@ -4,10 +4,12 @@
 
 #include "engine/thread_engines.h"
 #include "engine/take_errors.h"
+#include "translate/param_names.h"
 #include "translate/shadertoy_passes.h"
 #include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
 #include "host/global_setup.h"
+#include "host/control_view.h"
 #include "host/multipass_render.h"
 #include "host/render_engine.h"
 #include "host/shadertoy_wrapping.h"
@@ -102,18 +104,20 @@ PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
+    std::string macros = paramNameMacros(code, annotationDialectOf(request.language));  /* the members' names */
     if (request.language == Language::Shadertoy) {
         PassParse parse = parseShadertoyPasses(code);
         if (!parse.ok)
             return PassReport{PassResult::Ran, kPassesError + parse.error};
+        parse.program.nameMacros = macros;
         if (needsMultipass(parse.program))
             return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
         ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
-        return renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
+        return renderShadertoy(macros + code, driverWrappingMemory(), [&](const std::string &source) {
             return renderAndTakeErrors(engine, source, ctx, true);
         });
     }
-    return renderAndTakeErrors(engine, code, ctx, true);
+    return renderAndTakeErrors(engine, macros + code, ctx, true);
 }
 
 // What the user's code left: its message, and whether it failed.
