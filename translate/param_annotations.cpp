@@ -129,16 +129,16 @@ bool readDecimal(std::string_view s, std::size_t *i, double *value)
 {
     std::size_t k = *i;
     double sign = k < s.size() && (s[k] == '-' || s[k] == '+') ? (s[k++] == '-' ? -1.0 : 1.0) : 1.0;
-    double v = 0, scale = 1;
+    double v = 0, scale = 1;  /* the digits as a whole number, then one division: 0.75 is exactly 75 / 100 */
     std::size_t digits = 0;
     for (; k < s.size() && isDigit(s[k]) && digits < 15; ++k, ++digits)
         v = v * 10 + (s[k] - '0');
     if (k < s.size() && s[k] == '.')
-        for (++k; k < s.size() && isDigit(s[k]) && digits < 15; ++k, ++digits)
-            v += (s[k] - '0') * (scale /= 10);
+        for (++k; k < s.size() && isDigit(s[k]) && digits < 15; ++k, ++digits, scale *= 10)
+            v = v * 10 + (s[k] - '0');
     if (digits == 0 || (k < s.size() && (isWordChar(s[k]) || s[k] == '.')))
         return false;
-    *value = sign * v;
+    *value = sign * v / scale;
     *i = k;
     return true;
 }
