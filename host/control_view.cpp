@@ -19,15 +19,6 @@
 namespace qv {
 namespace {
 
-AnnotationDialect dialectOf(Language language)
-{
-    switch (language) {
-    case Language::Shadertoy: return AnnotationDialect::Shadertoy;
-    case Language::Lua: return AnnotationDialect::Lua;
-    default: return AnnotationDialect::Glsl;
-    }
-}
-
 void nameMembers(ControlView &view)
 {
     for (const BankKindInfo &info : kBankKinds)
@@ -94,16 +85,25 @@ A_Err setHidden(SuiteAccess &suites, AEGP_PluginID plugin, AEGP_EffectRefH effec
 
 } // namespace
 
+AnnotationDialect annotationDialectOf(Language language)
+{
+    switch (language) {
+    case Language::Shadertoy: return AnnotationDialect::Shadertoy;
+    case Language::Lua: return AnnotationDialect::Lua;
+    default: return AnnotationDialect::Glsl;
+    }
+}
+
 ControlView controlViewOf(const std::string &code, Language language)
 {
     ControlView view;
     view.visible.fill(true);
     nameMembers(view);
-    ParamAnnotations notes = parseParamAnnotations(code, dialectOf(language));
+    ParamAnnotations notes = parseParamAnnotations(code, annotationDialectOf(language));
     listProblems(view, notes);
     if (notes.labels.empty())
         return view;
-    UsedParams shown = findUsedParams(code, dialectOf(language));
+    UsedParams shown = findUsedParams(code, annotationDialectOf(language));
     for (const ParamLabel &label : notes.labels) {
         shown[static_cast<int>(label.bank)][label.member] = true;
         view.names[bankFirstParam(label.bank) + label.member] = label.label;

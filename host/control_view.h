@@ -7,6 +7,7 @@
 #include "base/command_args.h"
 #include "base/language.h"
 #include "base/param_indices.h"
+#include "translate/param_annotations.h"
 
 #include <array>
 #include <string>
@@ -19,6 +20,9 @@ struct ControlView {
     std::array<std::string, kParamCount> names;  // the name each bank member shows; empty elsewhere
     std::vector<std::string> problems;           // the "@param" lines that did not parse, for the log
 };
+
+// How the annotation parser reads code of `language`.
+AnnotationDialect annotationDialectOf(Language language);
 
 // The view of `code` in `language`. Pure: no host call.
 ControlView controlViewOf(const std::string &code, Language language);

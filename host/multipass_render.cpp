@@ -115,7 +115,7 @@ PassReport runPass(const ShadertoyProgram &program, const CodePass &pass, PassFr
     f.mipmappedLayers = static_cast<uint16_t>(f.mipmappedLayers | layersSampledWithLevel(source));
     GLSLCore &engine = driverEngine();
     auto run = [&](const std::string &wrapped) { return renderAndTakeErrors(engine, wrapped, &f, true); };
-    PassReport report = renderShadertoy(source, driverWrappingMemory(), run, mouse);
+    PassReport report = renderShadertoy(program.nameMacros + source, driverWrappingMemory(), run, mouse);
     if (!report.log.empty() && program.multipass)
         report.log = withPassName(report.log, passName(pass));
     return report;

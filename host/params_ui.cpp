@@ -13,6 +13,7 @@
 #include "bridge/debug_log.h"
 #include "bridge/script_bridge.h"
 #include "host/control_view.h"
+#include "host/param_defaults.h"
 #include "host/sequence_data.h"
 #include "storage/expression_data.h"
 #include "ui/user_changed_param.h"
@@ -107,13 +108,18 @@ PF_Err onUserChangedControls(const CommandArgs &a)
     PF_Err err = OnUserChangedParam(a);
     if (err || !codeMayChange)
         return err;
-    ControlView view;
-    if (controlViewOfParams(a, &view) != PF_Err_NONE)
+    std::string code;
+    if (readExpressionText(a.suites, a.in_data, a.params[kCodeParam]->u.arb_d.value, &code) != PF_Err_NONE)
         return PF_Err_NONE;  /* the controls stay as they were */
-    auto *changed = static_cast<const PF_UserChangedParamExtra *>(a.extra);
-    if (changed->param_index != kEditButtonParam || codeText(a) != before)  /* once per new text, dialect or log */
+    Language language = languageOfPopup(a.params[kLanguageParam]->u.pd.value);
+    ControlView view = controlViewOf(code, language);
+    PF_ParamIndex index = static_cast<const PF_UserChangedParamExtra *>(a.extra)->param_index;
+    bool edited = index == kEditButtonParam && code != before;
+    if (index != kEditButtonParam || edited)  /* once per new text, dialect or log */
         logProblems(a, view);
-    return refreshControls(a, &view);
+    if (index == kLanguageParam || edited)
+        err = applyNewDefaults(a, code, language);
+    return err ? err : refreshControls(a, &view);
 }
 
 PF_Err onSequenceResetupControls(const CommandArgs &a)

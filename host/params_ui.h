@@ -10,7 +10,8 @@ PF_Err onUpdateParamsUI(const CommandArgs &a);
 
 // PF_Cmd_USER_CHANGED_PARAM (ui/user_changed_param.h), then, when the code or
 // its language may have changed, the controls the new code asks for; its
-// "@param" lines that did not parse go to the debug log.
+// "@param" lines that did not parse go to the debug log, and the defaults it
+// gives for the first time are applied (host/param_defaults.h).
 PF_Err onUserChangedControls(const CommandArgs &a);
 
 // PF_Cmd_SEQUENCE_RESETUP (host/sequence_data.h), then the hidden flags of the

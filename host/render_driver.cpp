@@ -4,11 +4,13 @@
 
 #include "engine/thread_engines.h"
 #include "engine/take_errors.h"
+#include "translate/param_names.h"
 #include "translate/shadertoy_passes.h"
 #include "translate/shadertoy_wrap.h"
 #include "base/global_data.h"
 #include "host/empty_frame_hints.h"
 #include "host/global_setup.h"
+#include "host/control_view.h"
 #include "host/multipass_render.h"
 #include "host/render_engine.h"
 #include "host/sequence_data.h"
@@ -120,15 +122,17 @@ PassReport renderGlsl(PF_InData *in_data, const RenderRequest &request, PCData *
 {
     std::string code = withoutByteOrderMark(request.code.c_str());  /* the code ends at its first NUL */
     GLSLCore &engine = driverEngine();
+    std::string macros = paramNameMacros(code, annotationDialectOf(request.language));  /* the members' names */
     if (request.language != Language::Shadertoy)
-        return renderAndTakeErrors(engine, code, ctx, true);
+        return renderAndTakeErrors(engine, macros + code, ctx, true);
     PassParse parse = parseShadertoyPasses(code);
     if (!parse.ok)
         return PassReport{PassResult::Ran, kPassesError + parse.error};
+    parse.program.nameMacros = macros;
     if (needsMultipass(parse.program))
         return renderMultipass(code, parse.program, *ctx, multipassHostOf(in_data, request.fps), hints);
     ctx->mipmappedLayers = static_cast<uint16_t>(layersSampledWithLevel(code));
-    PassReport report = renderShadertoy(code, driverWrappingMemory(), [&](const std::string &source) {
+    PassReport report = renderShadertoy(macros + code, driverWrappingMemory(), [&](const std::string &source) {
         return renderAndTakeErrors(engine, source, ctx, true);
     }, shadertoyMouseOf(in_data));
     if (hints && report.result == PassResult::Ran && report.log.empty())

@@ -1,6 +1,7 @@
-// The per-instance sequence data: 11 bytes the host requires, made, copied
-// for flattening and re-setup, and disposed. Byte 1 marks an instance made
-// since iMouse follows point 0; every other byte is zero and unread.
+// The per-instance sequence data: 11 bytes the host requires, and the record
+// of applied defaults after them once there is one; made, copied for
+// flattening and re-setup, and disposed. Byte 1 marks an instance made since
+// iMouse follows point 0; the other bytes of the 11 are zero and unread.
 #include "host/sequence_data.h"
 
 #include "base/handle_lock.h"
@@ -13,7 +14,6 @@
 namespace qv {
 namespace {
 
-constexpr A_u_longlong kSequenceDataSize = 11;
 constexpr std::size_t kMouseMarkByte = 1;  // 1: iMouse follows point 0
 
 // A copy of `source` stored through `dest`: 0 when both locks gave bytes,
@@ -23,7 +23,10 @@ PF_Err copySequenceData(PF_InData *in_data, PF_Handle source, PF_Handle *dest)
 {
     if (!source || !dest)
         return PF_Err_NONE;
-    PF_Handle copy = in_data->utils->host_new_handle(kSequenceDataSize);
+    /* a source from elsewhere may be shorter: never read past it; one with a record keeps it */
+    A_u_longlong size = std::min(kLongSequenceDataSize, in_data->utils->host_get_handle_size(source));
+    A_u_longlong copySize = size > kSequenceDataSize ? kLongSequenceDataSize : kSequenceDataSize;
+    PF_Handle copy = in_data->utils->host_new_handle(copySize);
     if (!copy)
         return PF_Err_OUT_OF_MEMORY;
     *dest = copy;
@@ -31,9 +34,7 @@ PF_Err copySequenceData(PF_InData *in_data, PF_Handle source, PF_Handle *dest)
     HandleLock to(in_data, copy);
     if (!from || !to)
         return PF_Err_OUT_OF_MEMORY;
-    /* a source from elsewhere may be shorter: never read past it */
-    A_u_longlong size = std::min(kSequenceDataSize, in_data->utils->host_get_handle_size(source));
-    std::memset(to.as<char>(), 0, kSequenceDataSize);
+    std::memset(to.as<char>(), 0, copySize);
     std::memcpy(to.as<char>(), from.as<char>(), size);
     to.as<char>()[0] = 0;
     return PF_Err_NONE;

@@ -3,6 +3,7 @@
 #include "embedded/hostFunctionPrelude.h"
 #include "sandbox/abort_watch.h"
 #include "lua/host_functions.h"
+#include "lua/param_table.h"
 #include "sandbox/runtime_context.h"
 #include "sandbox/script_reach.h"
 #include "sandbox/state_random.h"
@@ -140,6 +141,7 @@ void LuaRuntime::registerHostFunctions()
 PF_Err LuaRuntime::run(const char *code)
 {
     setGlobals(state_, context_->pcData);
+    setParamTable(state_, context_->pcData, code);
     if (!context_->pcData.scriptAccess)
         closeFileAndNetworkAccess(state_, context_->pcData.pluginFolder ? context_->pcData.pluginFolder : "");
     loadAndCall(state_, packagePathChunk);

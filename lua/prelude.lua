@@ -20,5 +20,6 @@ pc.request.post = function(...) return __PCFuncs__.httpRequest(__PCData__.pcData
 pc.request.put = function(...) return __PCFuncs__.httpRequest(__PCData__.pcData,2,...) end
 pc.request.delete = function(...) return __PCFuncs__.httpRequest(__PCData__.pcData,3,...) end
 pc.request.options = function(...) return __PCFuncs__.httpRequest(__PCData__.pcData,4,...) end
+pc.param = setmetatable({}, {__index = function(_, name) error("qv.param: no @param line names '" .. tostring(name) .. "'", 2) end})
 qv = pc
 pc = nil

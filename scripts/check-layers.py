@@ -29,7 +29,7 @@ ALLOWED = {
     "lua53": set(),
     # The security boundary around every Lua state; only lua/ builds on it.
     "sandbox": {"model", "sdk", "support", "base", "lua53"},
-    "lua": {"model", "sdk", "support", "engine", "base", "bridge", "embedded", "sandbox"},
+    "lua": {"model", "sdk", "support", "translate", "engine", "base", "bridge", "embedded", "sandbox"},
     "host": {"model", "sdk", "support", "translate", "engine", "base", "bridge", "storage", "ui", "lua", "generated"},
     # The host simulator, one sub-folder a concern. Below qvhost/ it knows the
     # host's interface only, never this plug-in's folders.
@@ -45,7 +45,7 @@ ALLOWED = {
     "testhost/window": set(),
     # The command line is this plug-in's own tool: it may name its parameters
     # and messages.
-    "testhost/qvhost": {"model", "sdk", "base", "engine", "testhost/os", "testhost/images", "testhost/host",
+    "testhost/qvhost": {"model", "sdk", "base", "translate", "engine", "testhost/os", "testhost/images", "testhost/host",
                         "testhost/project", "testhost/effect", "testhost/suites", "testhost/scripting",
                         "testhost/window"},
 }

@@ -161,7 +161,7 @@ bool declaresAt(const std::string &code, const std::vector<bool> &listCommas, co
 }
 
 // Whether the code (comments and preprocessor lines aside) declares `name`.
-bool declares(const std::string &text, const std::string &name)
+bool declaresIn(const std::string &text, const std::string &name)
 {
     std::string code = codeOnly(text);
     std::vector<bool> listCommas = declarationListCommas(code);
@@ -275,6 +275,10 @@ void rewriteChannels(std::string &text)
 
 } // namespace
 
+bool declaresName(const std::string &text, const std::string &name) { return declaresIn(text, name); }
+
+std::set<std::string> macroNames(const std::string &text) { return definedMacros(text); }
+
 const std::vector<std::string> &reservedNames()
 {
     static const std::vector<std::string> names(std::begin(kReservedNames), std::end(kReservedNames));
@@ -303,7 +307,7 @@ void rewriteName(std::string &text, const std::string &name, const std::string &
 void ShadertoyTranslator(std::string &text)
 {
     for (const char *name : kReservedNames)
-        if (!isChannelOutput(name) || declares(text, name))
+        if (!isChannelOutput(name) || declaresIn(text, name))
             rewriteName(text, name, kUserPrefix + std::string(name));
     rewriteChannels(text);
 }

@@ -7,6 +7,7 @@
 // comment or identifier overflowed the stack.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace qv {
 // The names of the engine's GLSL text that the conversion renames, in the
 // order it renames them.
 const std::vector<std::string> &reservedNames();
+
+// Whether the code (comments and preprocessor lines aside) declares `name`:
+// after a type word ("float name;", "vec2 name(", "in float name)") or
+// further on in a declaration list ("float a, name;").
+bool declaresName(const std::string &text, const std::string &name);
+
+// The names the code's own #define lines give macros.
+std::set<std::string> macroNames(const std::string &text);
 
 // Renames every occurrence of `name` that has a character other than an ASCII
 // letter, digit, '$' or '_' before it and one other than a letter, digit or

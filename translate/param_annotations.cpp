@@ -1,5 +1,7 @@
 #include "translate/param_annotations.h"
 
+#include "translate/param_names.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -109,8 +111,88 @@ std::string parseName(std::string_view rest, std::size_t *i, BankKind *bank, int
     return {};
 }
 
-// The text after "@param": NAME, blanks, a quoted label, nothing else.
-// Converted Shadertoy code has its bank names prefixed, comments included.
+// An optional identifier at rest[*i], the name the code reads the member by.
+std::string parseCodeName(std::string_view rest, std::size_t *i, std::string *name)
+{
+    if (*i >= rest.size() || isDigit(rest[*i]) || !isWordChar(rest[*i]))
+        return {};
+    std::size_t end = wordEnd(rest, *i);
+    if (end - *i > kMaxNameBytes)
+        return "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
+    *name = std::string(rest.substr(*i, end - *i));
+    *i = skipBlanks(rest, end);
+    return {};
+}
+
+// A decimal number at s[*i] ("-1.5", "2", ".25"); no exponent, no locale.
+bool readDecimal(std::string_view s, std::size_t *i, double *value)
+{
+    std::size_t k = *i;
+    double sign = k < s.size() && (s[k] == '-' || s[k] == '+') ? (s[k++] == '-' ? -1.0 : 1.0) : 1.0;
+    double v = 0, scale = 1;  /* the digits as a whole number, then one division: 0.75 is exactly 75 / 100 */
+    std::size_t digits = 0;
+    for (; k < s.size() && isDigit(s[k]) && digits < 15; ++k, ++digits)
+        v = v * 10 + (s[k] - '0');
+    if (k < s.size() && s[k] == '.')
+        for (++k; k < s.size() && isDigit(s[k]) && digits < 15; ++k, ++digits, scale *= 10)
+            v = v * 10 + (s[k] - '0');
+    if (digits == 0 || (k < s.size() && (isWordChar(s[k]) || s[k] == '.')))
+        return false;
+    *value = sign * v / scale;
+    *i = k;
+    return true;
+}
+
+// The values a default may take, by kind (in kBankKinds order).
+struct DefaultRange {
+    double least, most;
+    bool whole;  // 0 or 1 only, for a checkbox
+};
+constexpr DefaultRange kDefaultRanges[kBankKindCount] = {
+    {-1e9, 1e9, false},       // slider: the bank's valid range
+    {-32000, 32000, false},   // angle, in degrees: the host keeps 16.16 fixed point
+    {0, 1, true},             // checkbox
+    {-100, 100, false},       // point, in 0-1 layer units; far outside the layer stays in fixed point
+    {-1e9, 1e9, false},       // 3D point
+    {0, 1, false},            // colour channels
+    {0, 0, false},            // layer: none
+};
+
+// Why `values` cannot be the default of a member of `bank`, or empty.
+std::string defaultProblem(BankKind bank, const std::vector<double> &values)
+{
+    const BankKindInfo &info = bankKindOf(bank);
+    if (info.components == 0)
+        return "a layer takes no default";
+    if (values.size() != static_cast<std::size_t>(info.components))
+        return std::string("the default of a ") + info.name + " is " + std::to_string(info.components) +
+               (info.components == 1 ? " number" : " numbers");
+    const DefaultRange &range = kDefaultRanges[static_cast<int>(bank)];
+    for (double v : values)
+        if (v < range.least || v > range.most || (range.whole && v != 0 && v != 1))
+            return "the default is outside what a " + std::string(info.name) + " holds";
+    return {};
+}
+
+// "= N[, N...]" at rest[i] to the line end.
+std::string parseDefaults(std::string_view rest, std::size_t i, BankKind bank, std::vector<double> *values)
+{
+    do {
+        i = skipBlanks(rest, i + 1);  /* past '=' or ',' */
+        double v = 0;
+        if (!readDecimal(rest, &i, &v) || values->size() >= 4)
+            return "the default is not a list of numbers";
+        values->push_back(v);
+        i = skipBlanks(rest, i);
+    } while (i < rest.size() && rest[i] == ',');
+    if (i != rest.size())
+        return "the default is not a list of numbers";
+    return defaultProblem(bank, *values);
+}
+
+// The text after "@param": MEMBER, an optional name, a quoted label, an
+// optional "= default", nothing else. Converted Shadertoy code has its bank
+// names prefixed, comments included.
 std::string parseAnnotation(std::string_view rest, ParamLabel *out, bool converted)
 {
     std::size_t i = skipBlanks(rest, 0);
@@ -118,16 +200,21 @@ std::string parseAnnotation(std::string_view rest, ParamLabel *out, bool convert
     if (!why.empty())
         return why;
     i = skipBlanks(rest, i);
+    if (why = parseCodeName(rest, &i, &out->name); !why.empty())
+        return why;
     if (i >= rest.size() || rest[i] != '"')
         return "a label in double quotes is missing";
     std::size_t close = rest.find('"', i + 1);
     if (close == std::string_view::npos)
         return "the label has no closing quote";
     std::string_view label = rest.substr(i + 1, close - i - 1);
-    if (skipBlanks(rest, close + 1) != rest.size())
+    std::size_t after = skipBlanks(rest, close + 1);
+    if (after != rest.size() && rest[after] != '=')
         return "text follows the label";
     if (const char *problem = labelProblem(label))
         return problem;
+    if (after != rest.size() && !(why = parseDefaults(rest, after, out->bank, &out->defaults)).empty())
+        return why;
     out->label = cutUtf8(label, kMaxLabelBytes);
     return {};
 }
@@ -146,13 +233,6 @@ bool annotationRest(std::string_view line, std::string_view marker, std::string_
         return false;  /* "@params" and the like are ordinary comments */
     *rest = line.substr(i);
     return true;
-}
-
-void addError(ParamAnnotations &result, std::size_t line, std::string reason)
-{
-    if (result.errors.size() < kMaxReportedErrors)
-        result.errors.push_back({line, std::move(reason)});
-    ++result.errorCount;
 }
 
 // Takes a parsed label unless its member already has one.
@@ -299,7 +379,10 @@ void markGlslWord(std::string_view word, std::string_view s, std::size_t end, An
                   UsedParams &used)
 {
     BankKind bank;
-    if (bankNamed(word, &bank))
+    bool converted = dialect == AnnotationDialect::Shadertoy && word.substr(0, kUserPrefix.size()) == kUserPrefix;
+    if (converted && bankNamed(word.substr(kUserPrefix.size()), &bank))
+        markIndexed(s, end, bank, used);  /* the bank under its converted name (param_names.h) */
+    else if (bankNamed(word, &bank))
         markIndexed(s, end, bank, used);
     else if (word == "layerResolution")
         markIndexed(s, end, BankKind::Layer, used);
@@ -356,6 +439,12 @@ void markLuaWord(std::string_view word, std::string_view s, std::size_t start, s
 
 } // namespace
 
+void addError(ParamAnnotations &result, std::size_t line, std::string reason)
+{
+    if (result.errors.size() < kMaxReportedErrors)
+        result.errors.push_back({line, std::move(reason)});
+    ++result.errorCount;
+}
 
 std::string cutUtf8(std::string_view text, std::size_t maxBytes)
 {
@@ -382,13 +471,14 @@ ParamAnnotations parseParamAnnotations(std::string_view code, AnnotationDialect 
         std::string_view rest;
         if (!annotationRest(line, marker, &rest))
             continue;
-        ParamLabel label{BankKind::Slider, 0, {}, lineNumber + 1};
+        ParamLabel label{BankKind::Slider, 0, {}, lineNumber + 1, {}, {}};
         std::string why = parseAnnotation(rest, &label, dialect == AnnotationDialect::Shadertoy);
         if (why.empty())
             addLabel(result, std::move(label), firstLine);
         else
             addError(result, lineNumber + 1, std::move(why));
     }
+    dropClashingNames(code, dialect, result);
     return result;
 }
 

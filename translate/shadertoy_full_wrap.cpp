@@ -163,6 +163,13 @@ void expandSelfReferences(std::string &code, const Directive &d, const std::stri
     }
 }
 
+// A "#line" argument the count can follow: a plain number of a few digits.
+bool isLineNumber(const std::string &word)
+{
+    return !word.empty() && word.size() <= 9 &&
+           word.find_first_not_of("0123456789") == std::string::npos;
+}
+
 } // namespace
 
 // Line by line:
@@ -172,7 +179,9 @@ void expandSelfReferences(std::string &code, const Directive &d, const std::stri
 // - a #define of a name the head defines gets an #undef before it: on the
 //   website the inputs are uniforms, which a macro of the shader's may hide
 //   ("#define iResolution vec3(800.0, 450.0, 1.0)"), and its body may use
-//   the input it hides; a #line after the #undef keeps the lines counted.
+//   the input it hides; a #line after the #undef keeps the lines counted,
+//   as a #line in the code (the names' macros put in front end in one) sets
+//   the count.
 void adaptDirectives(std::string &code)
 {
     int number = 1;  /* the line's number in the code as stored */
@@ -181,6 +190,8 @@ void adaptDirectives(std::string &code)
         auto head = headDefinitions().find(d.argument);
         if (d.name == "extension") {
             code.replace(d.hash, 1, "//");
+        } else if (d.name == "line" && isLineNumber(d.argument)) {
+            number = std::stoi(d.argument) - 1;  /* the next line has that number */
         } else if (d.name == "define" && head != headDefinitions().end()) {
             expandSelfReferences(code, d, head->second);
             std::string undef = "#undef " + d.argument + "\n#line " + std::to_string(number) + "\n";

@@ -45,6 +45,7 @@ struct ShadertoyProgram {
     std::vector<CodePass> buffers;  // in the order A, B, C, D, those present
     CodePass image;
     bool multipass = false;             // the text holds a marker
+    std::string nameMacros;             // the caller's text before each pass (param_names.h)
 };
 
 // The text split, or the first error: "<pass>, line <n>: <what>", the line

@@ -44,6 +44,8 @@ PF_InData CommandSender::inData(A_long time, A_long step, A_u_long scale) const
     in.time_step = step;
     in.local_time_step = step;
     in.time_scale = scale;
+    in.width = width_;
+    in.height = height_;
     return in;
 }
 

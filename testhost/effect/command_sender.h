@@ -49,12 +49,16 @@ public:
     CommandResult run(PF_Cmd cmd, void *extra, PF_InData &in, PF_ParamDef **params, PF_LayerDef *output) const;
     // Inside USER_CHANGED_PARAM or UPDATE_PARAMS_UI, where PF_UpdateParamUI may answer.
     bool updatingUI() const { return uiCommands_ > 0; }
+    // The size of the layer the effect is applied to, in every PF_InData's
+    // width and height (1920x1080 until set).
+    void setLayerSize(A_long width, A_long height) { width_ = width, height_ = height; }
 
 private:
     const DeclaredParams &params_;
     PF_ProgPtr ref_;
     InstanceCallbacks callbacks_;
     mutable std::atomic<int> uiCommands_{0};
+    std::atomic<A_long> width_{1920}, height_{1080};
 };
 
 } // namespace qvh

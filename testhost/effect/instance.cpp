@@ -93,8 +93,46 @@ Instance *Instance::fromEffectRef(PF_ProgPtr ref)
 
 // ---- commands ----
 
+// The plain values a command changed, as they were before it. Arbitrary
+// values are left out: the plug-in may rewrite one in place, so its old bytes
+// are gone by now, and flattening it here would send commands of its own.
+Instance::UndoStep Instance::undoStepFor(const std::vector<PF_ParamDef> &array)
+{
+    UndoStep step;
+    for (PF_ParamIndex i = 0; i < count(); ++i)
+        if ((array[i].uu.change_flags & PF_ChangeFlag_CHANGED_VALUE) && array[i].param_type != PF_Param_ARBITRARY_DATA)
+            step.plain.emplace_back(i, param(i));
+    return step;
+}
+
+bool Instance::undo()
+{
+    UndoStep step;
+    {
+        std::lock_guard<std::mutex> lock(undoMutex_);
+        if (undo_.empty())
+            return false;
+        step = std::move(undo_.back());
+        undo_.pop_back();
+    }
+    for (const auto &old : step.plain)
+        takeValue(old.first, old.second);
+    return true;
+}
+
+std::size_t Instance::undoSteps() const
+{
+    std::lock_guard<std::mutex> lock(undoMutex_);
+    return undo_.size();
+}
+
 void Instance::takeBack(const std::vector<PF_ParamDef> &array)
 {
+    UndoStep step = undoStepFor(array);
+    if (!step.plain.empty()) {
+        std::lock_guard<std::mutex> lock(undoMutex_);
+        undo_.push_back(std::move(step));
+    }
     for (PF_ParamIndex i = 0; i < count(); ++i) {
         if (!(array[i].uu.change_flags & PF_ChangeFlag_CHANGED_VALUE))
             continue;

@@ -41,6 +41,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qvh {
 
@@ -68,6 +72,7 @@ public:
 
     // ---- commands ----
     using CommandSender::inData;
+    using CommandSender::setLayerSize;
     // Runs `cmd` with `in` (times as the caller wants them; the instance fills
     // its own fields) and the parameter array, then takes changed values and
     // returned sequence data back.
@@ -77,6 +82,14 @@ public:
     CommandResult userChangedParam(PF_ParamIndex index);
     // PF_Cmd_UPDATE_PARAMS_UI; PF_UpdateParamUI may answer during it.
     CommandResult updateParamsUI();
+
+    // ---- the host's undo ----
+    // The plain values the plug-in changed in one command
+    // (PF_ChangeFlag_CHANGED_VALUE) are one undo step; arbitrary values are
+    // not kept. undo() puts the newest step's values back as they were before
+    // its command; false when there is no step.
+    bool undo();
+    std::size_t undoSteps() const;
 
     // ---- projects (instance_project.cpp) ----
     // Every value by disk ID, flattened arbitrary values, flattened sequence data.
@@ -95,12 +108,18 @@ public:
 
 private:
     explicit Instance(DeclaredParams &params);
+    struct UndoStep {
+        std::vector<std::pair<PF_ParamIndex, PF_ParamDef>> plain;  // values before the command
+    };
     void takeBack(const std::vector<PF_ParamDef> &array);
+    UndoStep undoStepFor(const std::vector<PF_ParamDef> &array);
     void applyProject(const Project &project);
     void swapState(Instance &other);
 
     DeclaredParams &params_;
     std::atomic<int> checkouts_{0};
+    mutable std::mutex undoMutex_;
+    std::vector<UndoStep> undo_;
 };
 
 } // namespace qvh

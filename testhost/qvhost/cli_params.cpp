@@ -5,6 +5,7 @@
 #include "testhost/qvhost/cli.h"
 #include "testhost/qvhost/cli_errors.h"
 #include "testhost/qvhost/cli_support.h"
+#include "testhost/qvhost/code_names.h"
 #include "testhost/host/param_values.h"
 #include "testhost/os/terminal_text.h"
 #include "testhost/qvhost/plugin_messages.h"
@@ -78,16 +79,27 @@ std::string currentValue(Instance &instance, const PF_ParamDef &def, PF_ParamInd
     return formatValue(def, instance.layer(index));
 }
 
-// One control row, indented by its group depth, with its value.
-void printControl(Instance &instance, const PF_ParamDef &def, PF_ParamIndex index, int depth, const char *mark)
+// What the code's "@param" line says of the row besides its label: "(speed,
+// default 1.5)", or "".
+std::string noteOf(const qv::ParamAnnotations &notes, PF_ParamIndex index)
+{
+    const qv::ParamLabel *label = lineOfParam(notes, index);
+    std::string note = label ? codeNote(*label) : "";
+    return note.empty() ? note : "  (" + terminalText(note) + ")";
+}
+
+// One control row, indented by its group depth, with its value and the
+// code's name and default.
+void printControl(Instance &instance, const PF_ParamDef &def, PF_ParamIndex index, int depth, const char *mark,
+                  const std::string &note)
 {
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
     std::string value = currentValue(instance, def, index);
     std::string name = indent + terminalText(def.name);
     if (!value.empty())
         name.resize(std::max<std::size_t>(name.size() + 1, 28), ' ');  /* two spaces at least before the value */
-    std::printf("%5d  %-14s %-8s %s%s\n", index, paramTypeName(def.param_type).c_str(), mark, name.c_str(),
-                value.empty() ? "" : (" " + terminalText(value)).c_str());
+    std::printf("%5d  %-14s %-8s %s%s%s\n", index, paramTypeName(def.param_type).c_str(), mark, name.c_str(),
+                value.empty() ? "" : (" " + terminalText(value)).c_str(), note.c_str());
 }
 
 // The plug-in's notes on the code's @param lines, learnt as the host learns
@@ -124,6 +136,7 @@ int runControls(const ParamsOptions &o)
     std::unique_ptr<CliSession> session = CliSession::open(o.plugin);
     std::unique_ptr<Instance> instance = session->loadProject(o.project);
     std::vector<LogEntry> notes = updateWithNotes(*instance);
+    qv::ParamAnnotations lines = codeAnnotations(*instance);
     int depth = 0, shown = 0;
     for (PF_ParamIndex i = 0; i < instance->count(); ++i) {
         PF_ParamDef def = instance->param(i);
@@ -131,7 +144,7 @@ int runControls(const ParamsOptions &o)
         bool hidden = instance->hidden(i), outside = outsideControls(def, i);
         shown += hidden || outside ? 0 : 1;
         if (o.all || (!hidden && !outside))
-            printControl(*instance, def, i, depth, hidden ? "hidden" : outside ? "no UI" : "");
+            printControl(*instance, def, i, depth, hidden ? "hidden" : outside ? "no UI" : "", noteOf(lines, i));
         depth += def.param_type == PF_Param_GROUP_START ? 1 : 0;
     }
     std::printf("%d controls shown\n", shown);

@@ -57,8 +57,8 @@ int runNew(const ProjectOptions &o)
     return withSession(o, [&](CliSession &s) {
         std::unique_ptr<Instance> instance = Instance::create(s.params());
         if (!o.codeFile.empty())
-            instance->setArbitraryText(qv::kCodeParam, readFile(o.codeFile));
-        if (!o.language.empty())
+            enterCode(*instance, readFile(o.codeFile), o.language);
+        else if (!o.language.empty())
             chooseLanguage(*instance, o.language);
         saveProject(o.file, *instance);
     });

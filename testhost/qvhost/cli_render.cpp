@@ -9,6 +9,7 @@
 #include "testhost/qvhost/cli.h"
 #include "testhost/qvhost/cli_errors.h"
 #include "testhost/qvhost/cli_support.h"
+#include "testhost/qvhost/code_names.h"
 #include "testhost/images/composition.h"
 #include "testhost/qvhost/frame_output.h"
 #include "testhost/images/frame_pattern.h"
@@ -107,10 +108,13 @@ std::vector<double> channelBytes(const std::vector<double> &v, const std::string
     return {byte(v.size() == 4 ? v[3] : 1.0), byte(v[0]), byte(v[1]), byte(v[2])};
 }
 
-// One "N=VALUE" of a kind's option, in the host's units for the member's type.
-void setBankMember(Instance &instance, const qv::BankKindInfo &info, const std::string &text)
+// One "N=VALUE" of a kind's option (or of the option `option` stands for),
+// in the host's units for the member's type.
+void setBankMember(Instance &instance, const qv::BankKindInfo &info, const std::string &text,
+                   std::string option = "")
 {
-    const std::string option = std::string("--") + info.name;
+    if (option.empty())
+        option = std::string("--") + info.name;
     auto m = member(text, option.c_str());
     PF_ParamIndex index = qv::bankFirstParam(info.kind) + m.first;
     ValueUnit unit = valueUnitOf(instance.param(index).param_type);
@@ -125,18 +129,39 @@ void setBankMember(Instance &instance, const qv::BankKindInfo &info, const std::
     instance.setNumbers(index, v);
 }
 
+// One "NAME=VALUE" of --param: the member whose "@param" line names or
+// labels NAME.
+void setNamedMember(Instance &instance, const qv::ParamAnnotations &notes, const std::string &text)
+{
+    std::size_t eq = text.find('=');
+    if (eq == std::string::npos)
+        throw UsageError("--param " + text + ": expected NAME=VALUE");
+    const qv::ParamLabel *label = findNamed(notes, text.substr(0, eq));
+    if (!label)
+        throw UsageError("--param " + text + ": no @param line of the code names or labels \"" + text.substr(0, eq) +
+                         "\"");
+    if (label->bank == qv::BankKind::Layer)
+        throw UsageError("--param " + text + ": a layer is given with --layer " + std::to_string(label->member) + "=FILE");
+    setBankMember(instance, qv::bankKindOf(label->bank), std::to_string(label->member) + text.substr(eq),
+                  "--param " + text.substr(0, eq));
+}
+
+// The values by kind, then by the code's names; both after the code's defaults.
 void setBank(Instance &instance, const RenderOptions &o)
 {
     for (const qv::BankKindInfo &info : qv::kBankKinds)
         for (const std::string &text : o.bank[static_cast<int>(info.kind)])
             setBankMember(instance, info, text);
+    if (o.named.empty())
+        return;
+    qv::ParamAnnotations notes = codeAnnotations(instance);
+    for (const std::string &text : o.named)
+        setNamedMember(instance, notes, text);
 }
 
-// The code and the sampler popups; the language comes after (chooseLanguage).
+// The sampler popups; the code and the language come after (enterCode).
 void setSettings(Instance &instance, const RenderOptions &o)
 {
-    if (!o.code.empty())
-        instance.setArbitraryText(qv::kCodeParam, readFile(o.code));
     if (!o.wrapU.empty())
         instance.setPopup(qv::kWrapUParam, popupChoice(o.wrapU, "--wrap-u", kWrapNames));
     if (!o.wrapV.empty())
@@ -147,12 +172,14 @@ void setSettings(Instance &instance, const RenderOptions &o)
         instance.setPopup(qv::kMinFilterParam, popupChoice(o.min, "--min", kFilterNames));
 }
 
-// The language named on the command line, when one is.
-void chooseLanguage(Instance &instance, const RenderOptions &o)
+// The code and the language named on the command line, as the user enters
+// them: the code's defaults are applied then.
+void enterCode(Instance &instance, const RenderOptions &o)
 {
-    if (o.language.empty())
-        return;
-    chooseLanguage(instance, o.language);
+    if (!o.code.empty())
+        enterCode(instance, readFile(o.code), o.language);
+    else if (!o.language.empty())
+        chooseLanguage(instance, o.language);
 }
 
 // A layer's source: a file, a frame pattern read anew for every frame, or
@@ -475,8 +502,8 @@ std::unique_ptr<Instance> makeInstance(CliSession &session, const RenderOptions 
 }
 
 // The instance as the options make it: the project's (or a new one), then the
-// values, the code, the layers, the language and "Debug", in the order a user
-// would set them; saved when asked before any frame is rendered. Then, for
+// layers, the code with its language, the values and "Debug", in the order a
+// user would set them; saved when asked before any frame is rendered. Then, for
 // the render only, "Debug" is ticked so that the plug-in's messages reach the
 // host's log window, where qvhost learns of failures.
 std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, const RenderOptions &o)
@@ -486,10 +513,11 @@ std::unique_ptr<Instance> buildInstance(CliSession &session, Composition &comp, 
         installScriptEngine();  /* the engine answers the plug-in's question for the preference */
     std::unique_ptr<Instance> instance = makeInstance(session, o);
     setSettings(*instance, o);
-    setBank(*instance, o);
     setComposition(comp, *instance, o);
+    instance->setLayerSize(comp.width, comp.height);  /* where the code's point defaults land */
     installScriptEngine();
-    chooseLanguage(*instance, o);
+    enterCode(*instance, o);
+    setBank(*instance, o);
     if (o.debug)
         tickDebug(*instance);  /* the log window opens, with notes on the code's @param lines */
     if (!o.saveProject.empty())
@@ -538,6 +566,8 @@ void addInstanceOptions(CLI::App *cmd, RenderOptions &o)
         if (info.components > 0)  /* layers: --layer */
             cmd->add_option(std::string("--") + info.name, o.bank[static_cast<int>(info.kind)],
                             std::string("N=") + info.valueForm);
+    cmd->add_option("--param", o.named, "NAME=VALUE: the member an @param line of the code names or labels NAME, "
+                    "VALUE as for its kind");
     cmd->add_option("--wrap-u", o.wrapU, nameList(kWrapNames));
     cmd->add_option("--wrap-v", o.wrapV, nameList(kWrapNames));
     cmd->add_option("--mag", o.mag, nameList(kFilterNames));

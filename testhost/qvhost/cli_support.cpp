@@ -203,6 +203,16 @@ std::string formatDefault(const PF_ParamDef &def)
     return text;
 }
 
+void enterCode(Instance &instance, const std::string &code, const std::string &language)
+{
+    instance.setArbitraryText(qv::kCodeParam, code);
+    if (!language.empty())
+        instance.setPopup(qv::kLanguageParam, popupChoice(language, "--language", kLanguageNames));
+    CommandResult r = instance.userChangedParam(qv::kLanguageParam);
+    if (r.err)
+        throw RunError("entering the code failed with error " + std::to_string(r.err) + ": " + r.message());
+}
+
 void tickDebug(Instance &instance)
 {
     instance.setCheckbox(qv::kDebugParam, true);

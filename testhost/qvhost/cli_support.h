@@ -70,6 +70,13 @@ A_long popupChoice(const std::string &text, const char *option, const std::vecto
 // is a RunError.
 void chooseLanguage(Instance &instance, const std::string &language);
 
+// Puts `code` in as the editor's Ok does: the text, then the "Language"
+// entry `language` (the one chosen when empty) confirmed with
+// PF_Cmd_USER_CHANGED_PARAM even when it was chosen already, on which the
+// plug-in converts Shadertoy code and applies the defaults its "@param"
+// lines give for the first time. A change the plug-in fails is a RunError.
+void enterCode(Instance &instance, const std::string &code, const std::string &language);
+
 // Ticks "Debug" as the user does: PF_Cmd_USER_CHANGED_PARAM, and the plug-in
 // opens its log window in the host's script engine (installed already). A
 // change the plug-in fails is a RunError.

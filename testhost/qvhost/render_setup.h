@@ -22,6 +22,7 @@ struct RenderOptions {
     std::string wrapU, wrapV, mag, min;
     std::vector<std::string> layers;
     std::vector<std::string> bank[qv::kBankKindCount];  // by kind: "N=VALUE" texts
+    std::vector<std::string> named;                     // "NAME=VALUE" texts of --param
     int depth = 0;  // 0: follows the data (chooseDepth)
     double fps = 24.0;
     int threads = 1;

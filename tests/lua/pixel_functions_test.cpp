@@ -285,3 +285,31 @@ TEST_F(PixelTest, In2outWithoutBuffersDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// qv.param reads the members the script's "@param" lines name, each in the
+// form of its kind; a name no line gives is an error, not a silent nil.
+TEST_F(PixelTest, ParamReadsTheMembersTheLinesName)
+{
+    const std::string lines = "-- @param slider[1] speed \"Speed\" = 1.5\n"
+                              "-- @param checkbox[2] invert \"Invert\"\n"
+                              "-- @param point[3] centre \"Centre\"\n"
+                              "-- @param color[2] tint \"Tint\"\n"
+                              "-- @param layer[4] src \"Source\"\n"
+                              "-- @param angle[0] \"Unnamed\"\n";
+    auto result = [&](const std::string &expression) {
+        auto m = run(lines + "return " + expression);
+        return m ? *m : "<none>";
+    };
+    EXPECT_EQ(result("qv.param.speed"), "11.0");
+    EXPECT_EQ(result("tostring(qv.param.invert)"), "false");
+    EXPECT_EQ(result("qv.param.centre.x .. ' ' .. qv.param.centre[2]"), "33.0 43.0");
+    EXPECT_EQ(result("qv.param.tint.b .. ' ' .. qv.param.tint[1]"), "0.75 0.25");
+    EXPECT_EQ(result("qv.param.src"), "4");
+    EXPECT_EQ(error(lines + "return qv.param.spede"), "qv.param: no @param line names 'spede'");
+    freshState(false);  /* each render has a state of its own */
+    EXPECT_EQ(error("return qv.param.speed"), "qv.param: no @param line names 'speed'");
+}
+
+} // namespace

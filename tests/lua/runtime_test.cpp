@@ -88,7 +88,7 @@ TEST_F(RuntimeTest, PreludePublishesQvAndLeavesPcNil)
     EXPECT_EQ(run("return tostring(pc)"), "nil");
     EXPECT_EQ(run("return tostring(qv.report == qv.debug.add)"), "true");
     EXPECT_EQ(run("return tostring(qv.cmd ~= nil and qv.lua ~= nil)"), "true");
-    EXPECT_EQ(run("local n = 0 for k in pairs(qv) do n = n + 1 end return n"), "13");
+    EXPECT_EQ(run("local n = 0 for k in pairs(qv) do n = n + 1 end return n"), "14");  /* with qv.param */
     EXPECT_EQ(run("local n = 0 for k in pairs(qv.request) do n = n + 1 end return n"), "5");
     EXPECT_EQ(run("local n = 0 for k in pairs(qv.debug) do n = n + 1 end return n"), "4");
 }

@@ -166,6 +166,8 @@ TEST(ParamAnnotationsTest, FindsTheMembersTheCodeReads)
         {kToy, "vec4 c = texture(iChannel2, uv) * texture(layer[5], uv); vec2 m = iMouse.xy;",
          "checkbox[9] point[0] layer[2] layer[5]"},
         {kToy, "vec3 r = iChannelResolution[3]; float x = iChannel12;", "layer[3]"},
+        {kToy, "float g = qv_user_slider[2] * qv_user_color[1].r; float h = qv_user_sliders[3];", "slider[2] color[1]"},
+        {kGlsl, "float g = qv_user_slider[2];", ""},
         {kLua, "local r = qv.ch(\"slider\", 3) + qv.ch('Angle',1) + pc.ch(3, 0) + qv.ch(\"co\", 2, 1)",
          "slider[3] angle[1] point3d[0] color[2]"},
         {kLua, "qv.ch(\"checkbox\", 4); qv.ch(\"layer\", 1, x, y); qv.getColor(7, x, y); qv.getColor(x, y)",

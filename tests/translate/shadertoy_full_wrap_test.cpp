@@ -97,4 +97,14 @@ TEST(ShadertoyFullWrap, AdaptsExtensionAndInputDirectivesOnly)
     }
 }
 
+// Text put in front of the code ends in "#line 1"; the count follows it, as
+// it follows any #line of the code.
+TEST(ShadertoyFullWrap, TheLineCountFollowsLineDirectives)
+{
+    std::string code = "#define gain slider[0]\n#line 1\nx;\n#define iTime 1.0\n#line 99999999999\n#define iFrame 2\n";
+    qv::adaptDirectives(code);
+    EXPECT_EQ(code, "#define gain slider[0]\n#line 1\nx;\n#undef iTime\n#line 2\n#define iTime 1.0\n"
+                    "#line 99999999999\n#undef iFrame\n#line 4\n#define iFrame 2\n");
+}
+
 } // namespace

@@ -71,6 +71,21 @@ TEST_F(UserChangedParamTest, OkStoresTheTypedCodeAndRendersAgain)
     EXPECT_TRUE(rerenders(r));
 }
 
+// The edit that first gives a default sets the member with it, within the
+// edit's command: the host's undo of that step puts the old value back.
+TEST_F(UserChangedParamTest, AnEditGivingADefaultSetsItAsAnUndoableChange)
+{
+    instance().setArbitraryText(qv::kCodeParam, "void main(){}");
+    instance().setFloat(qv::kFirstSliderParam + 1, 0.25);
+    std::size_t steps = instance().undoSteps();
+    qvh::CommandResult r = edit(typing("'// @param slider[1] speed \"Speed\" = 2\\nvoid main(){}'"));
+    ASSERT_EQ(r.err, PF_Err_NONE) << r.message();
+    EXPECT_EQ(instance().param(qv::kFirstSliderParam + 1).u.fs_d.value, 2.0);
+    EXPECT_EQ(instance().undoSteps(), steps + 1);
+    ASSERT_TRUE(instance().undo());
+    EXPECT_EQ(instance().param(qv::kFirstSliderParam + 1).u.fs_d.value, 0.25);
+}
+
 TEST_F(UserChangedParamTest, CancelAndAnUnchangedOkStoreNothing)
 {
     std::string code = "a = 'b';\n\tc = \"d\\n\" \\ e; // \xC3\xA9t\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x8C\xB2";

@@ -378,6 +378,25 @@ TEST_F(CliCases, ParamsOfAProjectShowTheControlsTheCodeNames)
         check(c);
 }
 
+// A project's controls with the names and defaults its lines give: the
+// default is the value until the user sets another.
+TEST_F(CliCases, ParamsOfAProjectShowNamesDefaultsAndValues)
+{
+    write("named.glsl", "// @param slider[0] speed \"Speed\" = 1.5\n// @param point[1] \"Aim\" = 0.5, 0.5\n"
+                        "// @param color[2] tint \"Tint\"\nvoid main(){ outColor = tint * speed; }\n");
+    const Case cases[] = {
+        {"project new @/named.json --code @/named.glsl", 0, "", {"@/named.json"}},
+        {"params --project @/named.json", 0, "", {}, {}, "\n   15  float slider                Speed                    1.5  (speed, default 1.5)\n"},
+        {"params --project @/named.json", 0, "", {}, {}, "\n   42  point                       Aim                      (960, 540)  (default 0.5,0.5)\n"},
+        {"params --project @/named.json", 0, "", {}, {}, "ARGB (255, 0, 0, 0)  (tint)\n"},
+        {"render --project @/named.json --param Speed=3 --size 4x4 --save-project @/named3.json --out @/n.png", 0, "",
+         {"@/n.png"}},
+        {"params --project @/named3.json", 0, "", {}, {}, "Speed                    3  (speed, default 1.5)\n"},
+    };
+    for (const Case &c : cases)
+        check(c);
+}
+
 TEST_F(CliCases, FramePatternsFormatsAndStandardOutput)
 {
     const Case cases[] = {

@@ -93,6 +93,67 @@ TEST_F(RenderCli, ParameterOptionsReachTheShader)
     EXPECT_NEAR(top[1], 0.25f + 128 / 255.0f, 1.0f / 255);
 }
 
+// The code reads members by the names its "@param" lines give, in each
+// language; the lines' defaults are in place before the options set values,
+// and --param finds a member by its name or its label.
+TEST_F(RenderCli, CodeReadsMembersByNameInEachLanguage)
+{
+    struct Case {
+        const char *language, *code, *options;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {"glsl", "// @param slider[0] speed \"Speed\" = 0.25\n// @param color[1] tint \"Tint\" = 1, 0.5, 0\n"
+                 "void main(){ outColor = vec4(speed, tint.g, tint.b, 1.0); }", "", 0.25f, 0.5f, 0.0f},
+        {"glsl", "// @param slider[0] speed \"Speed\" = 0.25\nvoid main(){ outColor = vec4(speed, 0.0, 0.0, 1.0); }",
+         " --param speed=0.75", 0.75f, 0.0f, 0.0f},
+        {"glsl", "// @param slider[0] speed \"Speed\" = 0.25\nvoid main(){ outColor = vec4(speed, 0.0, 0.0, 1.0); }",
+         " --param Speed=0.5", 0.5f, 0.0f, 0.0f},
+        {"shadertoy", "// @param slider[0] gain \"Gain\" = 0.5\n"
+                      "void mainImage(out vec4 c, in vec2 p){ c = vec4(gain, slider[1], iTime, 1.0); }",
+         " --slider 1=0.25", 0.5f, 0.25f, 0.0f},
+        {"lua", "-- @param slider[0] speed \"Speed\" = 0.5\n-- @param color[0] tint \"Tint\" = 0, 1, 0\n"
+                "for y = 0, 3 do for x = 0, 3 do qv.setColor(x, y, 1, qv.param.speed, qv.param.tint.g, 0) end end",
+         "", 0.5f, 1.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        write("n.txt", c.code);
+        ToolRun r = qvhost("--code " + path("n.txt") + " --language " + c.language + " --size 4x4" + c.options +
+                           " --out " + path("n.png"));
+        ASSERT_EQ(r.status, 0) << c.code << "\n" << r.output;
+        const float *pixel = qvh::readImage(path("n.png")).pixel(1, 1);
+        EXPECT_NEAR(pixel[0], c.r, 1.0f / 255) << c.code << c.options;
+        EXPECT_NEAR(pixel[1], c.g, 1.0f / 255) << c.code << c.options;
+        EXPECT_NEAR(pixel[2], c.b, 1.0f / 255) << c.code << c.options;
+    }
+}
+
+// The names' macros go in front of the code without moving its lines.
+TEST_F(RenderCli, CompileErrorsKeepTheirLinesWithNamedMembers)
+{
+    for (const char *language : {"glsl", "shadertoy"}) {
+        write("e.txt", std::string("// @param slider[0] speed \"Speed\"\n") +
+                           (language == std::string("glsl") ? "void main(){\n" : "void mainImage(out vec4 c, in vec2 p){\n") +
+                           "  float x = speed;\n  undeclaredThing = 1.0;\n}\n");
+        ToolRun r = qvhost("--code " + path("e.txt") + " --language " + language + " --size 4x4 --out " + path("e.png"));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("0:4("), std::string::npos) << language << "\n" << r.output;
+        EXPECT_EQ(r.output.find("0:3("), std::string::npos) << language << "\n" << r.output;
+    }
+}
+
+TEST_F(RenderCli, AParamNoLineNamesIsAUsageError)
+{
+    write("u.glsl", "// @param slider[0] speed \"Speed\"\nvoid main(){ outColor = vec4(speed); }");
+    ToolRun r = qvhost("--code " + path("u.glsl") + " --size 4x4 --param sped=1 --out " + path("u.png"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--param sped=1: no @param line of the code names or labels \"sped\""), std::string::npos)
+        << r.output;
+    r = qvhost("--code " + path("u.glsl") + " --size 4x4 --param speed=fast --out " + path("u.png"));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--param speed: 'fast' is not a number"), std::string::npos) << r.output;
+}
+
 TEST_F(RenderCli, LayersInputAndSamplers)
 {
     qvh::Image red(4, 4), blue(16, 16);
