@@ -79,11 +79,12 @@ TEST_F(ParamDefaultsTest, UndoTakesTheDefaultBack)
 TEST_F(ParamDefaultsTest, TheRecordGrowsTheSequenceDataOnlyWhenNeeded)
 {
     enter(instance(), "// @param slider[0] speed \"Speed\"\n");
-    EXPECT_EQ(instance().flattenedSequenceData().size(), 11u);
+    std::string before = instance().flattenedSequenceData();
+    EXPECT_EQ(before.size(), 11u);
     enter(instance(), kSpeed);
     std::string data = instance().flattenedSequenceData();
     EXPECT_GT(data.size(), 11u);
-    EXPECT_EQ(data.substr(0, 11), std::string(11, '\0'));
+    EXPECT_EQ(data.substr(0, 11), before);  /* the record goes after the bytes that were there */
 }
 
 // Shadertoy code keeps its defaults through the conversion, once.
