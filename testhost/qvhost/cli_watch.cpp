@@ -137,7 +137,7 @@ private:
             return;
         try {
             if (!o_.render.code.empty())
-                instance_.setArbitraryText(qv::kCodeParam, readFile(o_.render.code));
+                enterCode(instance_, readFile(o_.render.code), o_.render.language);  /* first values too, once */
             reloadLayers(comp_, o_.render, frame_, true);
         } catch (const std::exception &e) {  /* a file half written: the next save brings it back */
             std::fprintf(stderr, "qvhost watch: %s\n", terminalText(e.what()).c_str());

@@ -183,6 +183,19 @@ TEST_F(WatchCli, SavesShowNewFramesAndErrorsKeepTheLastGoodOne)
     EXPECT_EQ(finish(), 0);
 }
 
+// A save is an edit of the code: a member the saved code first gives a
+// value takes it, as in the editor.
+TEST_F(WatchCli, ASavedCodesFirstValuesApply)
+{
+    write("code.glsl", kRed);
+    start("--size 40x30 --paused");
+    ASSERT_TRUE(waitFor("out.txt", "shown frame 0")) << fileBytes(path("err.txt"));
+    write("code.glsl", "// @param slider[0] gain \"Gain\" = 0.5\nvoid main(){ outColor = vec4(gain, 0.0, 0.0, 1.0); }");
+    ASSERT_TRUE(waitFor("out.txt", "shown frame 0", 2)) << fileBytes(path("err.txt"));
+    EXPECT_NEAR(qvh::readImage(path("shown.png")).pixel(5, 5)[0], 0.5f, 0.01f);
+    EXPECT_EQ(finish(), 0);
+}
+
 // A layer's file saved again shows in the window as the code's would.
 TEST_F(WatchCli, SavingALayersFileShowsTheNewLayer)
 {
