@@ -121,7 +121,8 @@ TEST_F(RenderCli, CodeReadsMembersByNameInEachLanguage)
         ToolRun r = qvhost("--code " + path("n.txt") + " --language " + c.language + " --size 4x4" + c.options +
                            " --out " + path("n.png"));
         ASSERT_EQ(r.status, 0) << c.code << "\n" << r.output;
-        const float *pixel = qvh::readImage(path("n.png")).pixel(1, 1);
+        qvh::Image image = qvh::readImage(path("n.png"));
+        const float *pixel = image.pixel(1, 1);
         EXPECT_NEAR(pixel[0], c.r, 1.0f / 255) << c.code << c.options;
         EXPECT_NEAR(pixel[1], c.g, 1.0f / 255) << c.code << c.options;
         EXPECT_NEAR(pixel[2], c.b, 1.0f / 255) << c.code << c.options;
