@@ -1,4 +1,5 @@
 #include "translate/param_annotations.h"
+#include "translate/glsl_comments.h"
 
 #include "translate/param_names.h"
 
@@ -390,17 +391,6 @@ void markGlslWord(std::string_view word, std::string_view s, std::size_t end, An
         markGetColor(s, end, 2, used);
     else if (dialect == AnnotationDialect::Shadertoy)
         markShadertoyInput(word, s, end, used);
-}
-
-// Where the comment at s[i] ends, or i when none starts there.
-std::size_t glslCommentEnd(std::string_view s, std::size_t i)
-{
-    if (s.substr(i, 2) == "//")
-        return std::min(s.find('\n', i), s.size());
-    if (s.substr(i, 2) != "/*")
-        return i;
-    std::size_t close = s.find("*/", i + 2);
-    return close == std::string_view::npos ? s.size() : close + 2;
 }
 
 // Lua: "--[[" / "--[==[" long comments up to their closing brackets, other

@@ -1,4 +1,5 @@
 #include "translate/param_names.h"
+#include "translate/glsl_comments.h"
 
 #include "translate/identifier_rewrite.h"
 
@@ -58,22 +59,11 @@ template <std::size_t N> bool listed(const char *const (&words)[N], const std::s
     return std::any_of(std::begin(words), std::end(words), [&](const char *w) { return name == w; });
 }
 
-// Where the comment at s[i] ends, or i when none starts there.
-std::size_t commentEnd(std::string_view s, std::size_t i)
-{
-    if (s.substr(i, 2) == "//")
-        return std::min(s.find('\n', i), s.size());
-    if (s.substr(i, 2) != "/*")
-        return i;
-    std::size_t close = s.find("*/", i + 2);
-    return close == std::string_view::npos ? s.size() : close + 2;
-}
-
 // Calls visit(word, start) for each identifier outside comments, in order.
 template <class Visit> void forEachWord(std::string_view s, Visit visit)
 {
     for (std::size_t i = 0; i < s.size();) {
-        if (std::size_t end = commentEnd(s, i); end != i) {
+        if (std::size_t end = glslCommentEnd(s, i); end != i) {
             i = end;
         } else if (!isWordChar(s[i])) {
             ++i;

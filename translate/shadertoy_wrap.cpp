@@ -1,4 +1,5 @@
 #include "translate/shadertoy_wrap.h"
+#include "translate/glsl_comments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -96,17 +97,6 @@ size_t skipSpaces(const std::string &code, size_t i)
     return i;
 }
 
-// Where the comment at code[i] ends, or i when none starts there.
-size_t commentEnd(const std::string &code, size_t i)
-{
-    if (code.compare(i, 2, "//") == 0)
-        return std::min(code.find('\n', i), code.size());
-    if (code.compare(i, 2, "/*") != 0)
-        return i;
-    size_t close = code.find("*/", i + 2);
-    return close == std::string::npos ? code.size() : close + 2;
-}
-
 bool isDigitAt(const std::string &code, size_t i)
 {
     return i < code.size() && std::isdigit(static_cast<unsigned char>(code[i]));
@@ -136,7 +126,7 @@ unsigned channelsNamed(const std::string &code)
 {
     unsigned channels = 0;
     for (size_t i = 0; i < code.size();) {
-        size_t end = commentEnd(code, i);
+        size_t end = glslCommentEnd(code, i);
         if (end == i) {
             for (end = i; end < code.size() && isWordChar(code[end]);)
                 ++end;
